@@ -1,0 +1,72 @@
+#pragma once
+// Shared between the parts of the kit; not for the game.
+
+#include <cstdint>
+#include <string>
+
+namespace kit {
+
+// Handle tags: the kind of a handle lives in its top bits, the slot below.
+enum : int32_t {
+    TAG_GRAPHIC = 0x10000000,
+    TAG_SOUND = 0x20000000,
+    TAG_FONT = 0x30000000,
+    TAG_MASK = 0x70000000,
+    SLOT_MASK = 0x00FFFFFF,
+};
+inline bool HasTag(int h, int32_t tag) { return h >= 0 && (h & TAG_MASK) == tag; }
+
+constexpr int kScreenW = 640;
+constexpr int kScreenH = 480;
+
+bool Headless();
+bool Started();
+int NowMs();  // the kit's clock (scripted when a test drives it)
+
+// Back buffer, RGB565, kScreenW * kScreenH.
+uint16_t* BackBuffer();
+
+// Draw state shared by every draw: blend mode/parameter and brightness.
+struct DrawState {
+    int blendMode = 0;
+    int blendParam = 255;
+    int bright[3] = {255, 255, 255};
+};
+DrawState& State();
+
+// Blends an 8-bit coverage mask of a colour at (x, y), clipped to the screen,
+// through the blend mode and the brightness (text uses it).
+void BlitCoverage(int x, int y, const uint8_t* coverage, int w, int h, int pitch, uint8_t r,
+                  uint8_t g, uint8_t b);
+
+// 565 <-> 8-bit channels, the same way everywhere.
+inline void Unpack565(uint32_t c, uint8_t& r, uint8_t& g, uint8_t& b) {
+    uint32_t r5 = (c >> 11) & 31, g6 = (c >> 5) & 63, b5 = c & 31;
+    r = uint8_t((r5 << 3) | (r5 >> 2));
+    g = uint8_t((g6 << 2) | (g6 >> 4));
+    b = uint8_t((b5 << 3) | (b5 >> 2));
+}
+inline uint16_t Pack565(int r, int g, int b) {
+    return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+// Call log for tests. Cheap when disabled.
+struct LogEntry;
+bool LogEnabled();
+void LogCall(const LogEntry& e);
+
+// Reads a whole file through the stream table; false when it cannot be read.
+bool ReadWholeFile(const char* path, std::string& out);
+
+// Parts started and ended by StartLibrary / EndLibrary.
+bool TextStart();
+void TextEnd();
+bool SoundStart();  // false only when the mixer cannot run at all
+void SoundEnd();
+int SoundDelete(int handle);
+void SoundAdvanceClock(int fromMs, int toMs);  // null output: mix the elapsed time
+
+// Windowed mode switch applied at once after start.
+int ApplyWindowMode(int windowed);
+
+}  // namespace kit

@@ -1,0 +1,62 @@
+#pragma once
+// Test controls of the kit: the headless backend, scripted input and clock,
+// the back buffer and a log of calls. The game never calls these.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+struct LogEntry {
+    std::string op;    // e.g. "LoadGraphicFile", "DrawGraphic", "DrawText", "PlaySoundHandle"
+    std::string text;  // path or text bytes, as passed
+    int handle = -1;   // graphic, sound or font handle
+    int x = 0, y = 0;
+    int a = 0, b = 0;  // extra values: flags, sizes, play type, pan...
+    unsigned int color = 0;
+    int result = 0;
+};
+
+}  // namespace kit
+
+namespace kit_test {
+
+// Before StartLibrary: no window, no audio device, no real clock.
+void UseHeadless(bool headless);
+
+// Scripted input (headless); real devices are ignored while headless.
+void SetKey(int directInputCode, bool down);
+void ClearKeys();
+void SetPad(int pad, int mask);  // pad 1..16
+void SetPadCount(int count);
+
+// Scripted clock (headless). Sleep advances it by the time slept when
+// sleepAdvances is set; otherwise Sleep returns at once and leaves it.
+void SetClock(int ms);
+void AdvanceClock(int ms);
+void SetSleepAdvancesClock(bool sleepAdvances);
+const std::vector<unsigned int>& Sleeps();  // every Sleep's argument
+void ClearSleeps();
+
+// Back buffer and presented frames.
+const uint16_t* BackBuffer();
+uint16_t Pixel(int x, int y);
+void PixelRgb(int x, int y, int& r, int& g, int& b);
+bool SaveBackBufferPng(const std::string& hostPath);
+int PresentCount();
+// Real window only: reads what the window shows back into 640x480 RGB565.
+bool ReadPresentedFrame(std::vector<uint16_t>& out);
+
+// Log of kit calls.
+void EnableLog(bool enabled);
+const std::vector<kit::LogEntry>& Log();
+void ClearLog();
+
+// Close the window as a user would (headless: PumpMessages then returns -1).
+void RequestClose();
+
+// Resets every test setting (call between tests, before StartLibrary).
+void Reset();
+
+}  // namespace kit_test

@@ -1,0 +1,503 @@
+// Software renderer into the RGB565 back buffer, graphic handles and PNG loading.
+#include "kit/kit.h"
+#include "kit/internal.h"
+#include "kit/kit_test.h"
+#include "archive/HostPath.h"
+#include "archive/Stream.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kit::kScreenH;
+using kit::kScreenW;
+
+uint16_t g_back[kScreenW * kScreenH];
+kit::DrawState g_state;
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint16_t> px;    // RGB565
+    std::vector<uint8_t> alpha;  // empty: opaque
+};
+
+struct Graphic {
+    std::shared_ptr<const Image> img;
+    int x0 = 0, y0 = 0, w = 0, h = 0;
+    uint8_t generation = 0;
+    bool live = false;
+};
+
+// Handle = tag | generation << 16 | slot, so a deleted handle never names a later graphic.
+std::vector<Graphic> g_graphics;
+std::vector<int> g_freeSlots;
+
+int NewGraphic(std::shared_ptr<const Image> img, int x0, int y0, int w, int h) {
+    int slot;
+    if (!g_freeSlots.empty()) {
+        slot = g_freeSlots.back();
+        g_freeSlots.pop_back();
+    } else {
+        if (g_graphics.size() >= 0xFFFF) return -1;
+        slot = int(g_graphics.size());
+        g_graphics.emplace_back();
+    }
+    Graphic& gr = g_graphics[size_t(slot)];
+    gr.img = std::move(img);
+    gr.x0 = x0;
+    gr.y0 = y0;
+    gr.w = w;
+    gr.h = h;
+    gr.live = true;
+    return kit::TAG_GRAPHIC | (int(gr.generation) << 16) | slot;
+}
+
+Graphic* FindGraphic(int handle) {
+    if (!kit::HasTag(handle, kit::TAG_GRAPHIC)) return nullptr;
+    size_t slot = size_t(handle & 0xFFFF);
+    if (slot >= g_graphics.size()) return nullptr;
+    Graphic& gr = g_graphics[slot];
+    if (!gr.live || gr.generation != uint8_t((handle >> 16) & 0xFF)) return nullptr;
+    return &gr;
+}
+
+void FreeGraphic(int handle) {
+    Graphic* gr = FindGraphic(handle);
+    if (!gr) return;
+    gr->img.reset();
+    gr->live = false;
+    ++gr->generation;
+    g_freeSlots.push_back(handle & 0xFFFF);
+}
+
+// ---- logging ----
+bool g_logOn = false;
+std::vector<kit::LogEntry> g_log;
+
+void Log(const char* op, const std::string& text, int handle, int x, int y, int a, int b,
+         unsigned color, int result) {
+    if (!g_logOn) return;
+    kit::LogEntry e;
+    e.op = op;
+    e.text = text;
+    e.handle = handle;
+    e.x = x;
+    e.y = y;
+    e.a = a;
+    e.b = b;
+    e.color = color;
+    e.result = result;
+    g_log.push_back(std::move(e));
+}
+
+// ---- pixel work ----
+
+inline uint32_t Div255(uint32_t v) { return (v + 1 + (v >> 8)) >> 8; }
+
+uint8_t g_lut5[32], g_lut6[64];
+struct LutInit {
+    LutInit() {
+        for (int i = 0; i < 32; ++i) g_lut5[i] = uint8_t((i << 3) | (i >> 2));
+        for (int i = 0; i < 64; ++i) g_lut6[i] = uint8_t((i << 2) | (i >> 4));
+    }
+} g_lutInit;
+
+// Mixes an 8-bit colour into a 565 pixel with weight a (0..255).
+inline uint16_t Mix(uint16_t dst, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    uint32_t dr = g_lut5[dst >> 11], dg = g_lut6[(dst >> 5) & 63], db = g_lut5[dst & 31];
+    uint32_t ia = 255 - a;
+    r = Div255(r * a + dr * ia);
+    g = Div255(g * a + dg * ia);
+    b = Div255(b * a + db * ia);
+    return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+// The part of a w x h box at (x, y) that lies on the screen.
+struct Clip {
+    int sx, sy, dx, dy, w, h;
+};
+bool ClipBox(int x, int y, int w, int h, Clip& c) {
+    c.sx = 0;
+    c.sy = 0;
+    c.dx = x;
+    c.dy = y;
+    c.w = w;
+    c.h = h;
+    if (c.dx < 0) { c.sx = -c.dx; c.w += c.dx; c.dx = 0; }
+    if (c.dy < 0) { c.sy = -c.dy; c.h += c.dy; c.dy = 0; }
+    if (c.dx + c.w > kScreenW) c.w = kScreenW - c.dx;
+    if (c.dy + c.h > kScreenH) c.h = kScreenH - c.dy;
+    return c.w > 0 && c.h > 0;
+}
+
+bool FullBright() {
+    return g_state.bright[0] == 255 && g_state.bright[1] == 255 && g_state.bright[2] == 255;
+}
+
+// Overall weight of a draw from the blend mode: 255 when not blending.
+uint32_t BlendWeight() { return g_state.blendMode == 1 ? uint32_t(g_state.blendParam) : 255u; }
+
+void DrawImageRect(const Graphic& gr, int x, int y, bool useAlpha) {
+    const Image& img = *gr.img;
+    Clip c;
+    if (!ClipBox(x, y, gr.w, gr.h, c)) return;
+    const uint32_t weight = BlendWeight();
+    if (weight == 0) return;
+    const bool hasAlpha = useAlpha && !img.alpha.empty();
+    const bool bright = FullBright();
+    const int br = g_state.bright[0], bg = g_state.bright[1], bb = g_state.bright[2];
+    for (int row = 0; row < c.h; ++row) {
+        size_t srcIndex = size_t(gr.y0 + c.sy + row) * size_t(img.w) + size_t(gr.x0 + c.sx);
+        const uint16_t* src = img.px.data() + srcIndex;
+        const uint8_t* alpha = hasAlpha ? img.alpha.data() + srcIndex : nullptr;
+        uint16_t* dst = g_back + size_t(c.dy + row) * kScreenW + size_t(c.dx);
+        if (!alpha && bright && weight == 255) {
+            memcpy(dst, src, size_t(c.w) * 2);
+            continue;
+        }
+        for (int i = 0; i < c.w; ++i) {
+            uint32_t a = alpha ? alpha[i] : 255u;
+            if (weight != 255) a = Div255(a * weight);
+            if (a == 0) continue;
+            uint16_t s = src[i];
+            if (bright && a == 255) {
+                dst[i] = s;
+                continue;
+            }
+            uint32_t r = g_lut5[s >> 11], g = g_lut6[(s >> 5) & 63], b = g_lut5[s & 31];
+            if (!bright) {
+                r = Div255(r * uint32_t(br));
+                g = Div255(g * uint32_t(bg));
+                b = Div255(b * uint32_t(bb));
+            }
+            dst[i] = a == 255 ? uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3))
+                              : Mix(dst[i], r, g, b, a);
+        }
+    }
+}
+
+void FillBox(int x, int y, int w, int h, uint8_t r8, uint8_t g8, uint8_t b8) {
+    Clip c;
+    if (!ClipBox(x, y, w, h, c)) return;
+    uint32_t weight = BlendWeight();
+    if (weight == 0) return;
+    uint32_t r = Div255(uint32_t(r8) * uint32_t(g_state.bright[0]));
+    uint32_t g = Div255(uint32_t(g8) * uint32_t(g_state.bright[1]));
+    uint32_t b = Div255(uint32_t(b8) * uint32_t(g_state.bright[2]));
+    uint16_t solid = uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+    for (int row = 0; row < c.h; ++row) {
+        uint16_t* dst = g_back + size_t(c.dy + row) * kScreenW + size_t(c.dx);
+        if (weight == 255) std::fill(dst, dst + c.w, solid);
+        else
+            for (int i = 0; i < c.w; ++i) dst[i] = Mix(dst[i], r, g, b, weight);
+    }
+}
+
+// ---- PNG ----
+
+struct PngReader {
+    StreamHandle stream;
+    bool failed;
+};
+
+void PngRead(png_structp png, png_bytep data, png_size_t length) {
+    auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (StreamRead(data, 1, length, r->stream) != length) {
+        r->failed = true;
+        png_error(png, "short read");
+    }
+}
+
+void PngQuiet(png_structp, png_const_charp) {}
+void PngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// Decodes to RGBA; false on any failure. Kept free of objects with destructors
+// between setjmp and the decoding calls.
+bool DecodePng(const char* path, std::vector<uint8_t>* rgba, int* width, int* height, bool* hasAlpha) {
+    StreamHandle s = StreamOpen(path, 0, 1, 0);
+    if (!s) return false;
+    PngReader reader{s, false};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    png_bytep* rows = nullptr;
+    bool ok = false;
+    if (png && info) {
+        if (setjmp(png_jmpbuf(png)) == 0) {
+            png_set_read_fn(png, &reader, PngRead);
+            png_set_user_limits(png, 16384, 16384);
+            png_read_info(png, info);
+            png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+            int colorType = png_get_color_type(png, info);
+            bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+            png_set_expand(png);
+            png_set_strip_16(png);
+            png_set_gray_to_rgb(png);
+            png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+            png_set_interlace_handling(png);
+            png_read_update_info(png, info);
+            if (png_get_rowbytes(png, info) == size_t(w) * 4) {
+                rgba->resize(size_t(w) * size_t(h) * 4);
+                rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * h));
+                if (rows) {
+                    for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba->data() + size_t(y) * w * 4;
+                    png_read_image(png, rows);
+                    *width = int(w);
+                    *height = int(h);
+                    *hasAlpha = alpha;
+                    ok = true;
+                }
+            }
+        }
+    }
+    free(rows);
+    png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
+    StreamClose(s);
+    return ok;
+}
+
+std::string CompanionPath(const std::string& path) {
+    size_t sep = path.find_last_of("\\/");
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return path + "_a";
+    return path.substr(0, dot) + "_a" + path.substr(dot);
+}
+
+std::shared_ptr<Image> LoadImage(const char* path) {
+    if (!path) return nullptr;
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    bool hasAlpha = false;
+    if (!DecodePng(path, &rgba, &w, &h, &hasAlpha)) return nullptr;
+    auto img = std::make_shared<Image>();
+    img->w = w;
+    img->h = h;
+    img->px.resize(size_t(w) * size_t(h));
+    for (size_t i = 0; i < img->px.size(); ++i)
+        img->px[i] = kit::Pack565(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2]);
+
+    std::vector<uint8_t> mask;
+    int mw = 0, mh = 0;
+    bool maskAlpha = false;
+    std::string companion = CompanionPath(path);
+    StreamHandle probe = StreamOpen(companion.c_str(), 0, 1, 0);
+    if (probe) {
+        StreamClose(probe);
+        if (!DecodePng(companion.c_str(), &mask, &mw, &mh, &maskAlpha) || mw != w || mh != h)
+            return nullptr;
+        img->alpha.resize(img->px.size());
+        for (size_t i = 0; i < img->alpha.size(); ++i) img->alpha[i] = mask[i * 4];
+    } else if (hasAlpha) {
+        img->alpha.resize(img->px.size());
+        for (size_t i = 0; i < img->alpha.size(); ++i) img->alpha[i] = rgba[i * 4 + 3];
+    }
+    if (!img->alpha.empty() &&
+        std::all_of(img->alpha.begin(), img->alpha.end(), [](uint8_t a) { return a == 255; }))
+        img->alpha.clear();
+    return img;
+}
+
+}  // namespace
+
+namespace kit {
+uint16_t* BackBuffer() { return g_back; }
+DrawState& State() { return g_state; }
+bool LogEnabled() { return g_logOn; }
+void LogCall(const LogEntry& e) {
+    if (g_logOn) g_log.push_back(e);
+}
+
+void BlitCoverage(int x, int y, const uint8_t* coverage, int w, int h, int pitch, uint8_t r8,
+                  uint8_t g8, uint8_t b8) {
+    Clip c;
+    if (!coverage || !ClipBox(x, y, w, h, c)) return;
+    uint32_t weight = BlendWeight();
+    uint32_t r = Div255(uint32_t(r8) * uint32_t(g_state.bright[0]));
+    uint32_t g = Div255(uint32_t(g8) * uint32_t(g_state.bright[1]));
+    uint32_t b = Div255(uint32_t(b8) * uint32_t(g_state.bright[2]));
+    for (int row = 0; row < c.h; ++row) {
+        const uint8_t* cov = coverage + size_t(c.sy + row) * size_t(pitch) + size_t(c.sx);
+        uint16_t* dst = g_back + size_t(c.dy + row) * kScreenW + size_t(c.dx);
+        for (int i = 0; i < c.w; ++i) {
+            uint32_t a = cov[i];
+            if (weight != 255) a = Div255(a * weight);
+            if (a == 0) continue;
+            dst[i] = Mix(dst[i], r, g, b, a);
+        }
+    }
+}
+}  // namespace kit
+
+void KitReleaseGraphics() {
+    g_graphics.clear();
+    g_freeSlots.clear();
+}
+
+// ---- drawing ----
+
+unsigned int MakeColorCode(int red, int green, int blue) {
+    auto c = [](int v) { return std::min(255, std::max(0, v)); };
+    return kit::Pack565(c(red), c(green), c(blue));
+}
+
+int SetDrawBrightness(int red, int green, int blue) {
+    auto c = [](int v) { return std::min(255, std::max(0, v)); };
+    g_state.bright[0] = c(red);
+    g_state.bright[1] = c(green);
+    g_state.bright[2] = c(blue);
+    Log("SetDrawBrightness", "", -1, 0, 0, g_state.bright[0], g_state.bright[1], 0, 0);
+    return 0;
+}
+
+int SetBlendMode(int mode, int param) {
+    g_state.blendMode = mode == 1 ? 1 : 0;
+    g_state.blendParam = std::min(255, std::max(0, param));
+    Log("SetBlendMode", "", -1, 0, 0, mode, param, 0, 0);
+    return 0;
+}
+
+int ClearDrawTarget() {
+    memset(g_back, 0, sizeof g_back);
+    Log("ClearDrawTarget", "", -1, 0, 0, 0, 0, 0, 0);
+    return 0;
+}
+
+int DrawGraphic(int x, int y, int graphic, int transparent) {
+    Graphic* gr = FindGraphic(graphic);
+    Log("DrawGraphic", "", graphic, x, y, transparent, 0, 0, gr ? 0 : -1);
+    if (!gr) return -1;
+    DrawImageRect(*gr, x, y, transparent != 0);
+    return 0;
+}
+
+int DrawRectangle(int x1, int y1, int x2, int y2, unsigned int color, int fill) {
+    Log("DrawRectangle", "", -1, x1, y1, x2, y2, color & 0xFFFF, fill);
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    uint8_t r, g, b;
+    kit::Unpack565(color & 0xFFFF, r, g, b);
+    int w = x2 - x1, h = y2 - y1;
+    if (fill) {
+        FillBox(x1, y1, w, h, r, g, b);
+    } else if (w > 0 && h > 0) {
+        FillBox(x1, y1, w, 1, r, g, b);
+        if (h > 1) FillBox(x1, y2 - 1, w, 1, r, g, b);
+        if (h > 2) {
+            FillBox(x1, y1 + 1, 1, h - 2, r, g, b);
+            if (w > 1) FillBox(x2 - 1, y1 + 1, 1, h - 2, r, g, b);
+        }
+    }
+    return 0;
+}
+
+// ---- images ----
+
+int LoadGraphicFile(const char* path, int) {
+    auto img = LoadImage(path);
+    int h = -1;
+    if (img) {
+        int w = img->w, ht = img->h;
+        h = NewGraphic(std::move(img), 0, 0, w, ht);
+    }
+    Log("LoadGraphicFile", path ? path : "", h, 0, 0, 0, 0, 0, h);
+    return h;
+}
+
+int LoadGraphicCells(const char* path, int cellCount, int columns, int rows, int cellWidth,
+                     int cellHeight, int* handles, int) {
+    std::shared_ptr<Image> img;
+    bool shapeOk = cellCount > 0 && columns > 0 && rows > 0 && cellWidth > 0 && cellHeight > 0 &&
+                   int64_t(columns) * rows >= cellCount;
+    if (shapeOk) img = LoadImage(path);
+    if (img && (int64_t(columns) * cellWidth > img->w || int64_t(rows) * cellHeight > img->h))
+        img.reset();
+    int result = img && handles ? 0 : -1;
+    if (handles && cellCount > 0) {
+        for (int i = 0; i < cellCount; ++i) handles[i] = -1;
+        if (img)
+            for (int i = 0; i < cellCount; ++i)
+                handles[i] = NewGraphic(img, (i % columns) * cellWidth, (i / columns) * cellHeight,
+                                        cellWidth, cellHeight);
+    }
+    Log("LoadGraphicCells", path ? path : "", handles && cellCount > 0 ? handles[0] : -1, columns,
+        rows, cellCount, cellWidth, 0, result);
+    return result;
+}
+
+int CreateSubGraphic(int x, int y, int width, int height, int sourceGraphic) {
+    Graphic* src = FindGraphic(sourceGraphic);
+    if (!src || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > src->w ||
+        y + height > src->h)
+        return -1;
+    return NewGraphic(src->img, src->x0 + x, src->y0 + y, width, height);
+}
+
+int GetGraphicSize(int graphic, int* width, int* height) {
+    Graphic* gr = FindGraphic(graphic);
+    if (!gr) return -1;
+    if (width) *width = gr->w;
+    if (height) *height = gr->h;
+    return 0;
+}
+
+int DeleteHandle(int handle) {
+    Log("DeleteHandle", "", handle, 0, 0, 0, 0, 0, 0);
+    if (kit::HasTag(handle, kit::TAG_GRAPHIC)) {
+        FreeGraphic(handle);
+        return 0;
+    }
+    if (kit::HasTag(handle, kit::TAG_SOUND)) return kit::SoundDelete(handle);
+    return -1;
+}
+
+// ---- test controls ----
+
+namespace kit_test {
+const uint16_t* BackBuffer() { return g_back; }
+uint16_t Pixel(int x, int y) {
+    if (x < 0 || y < 0 || x >= kScreenW || y >= kScreenH) return 0;
+    return g_back[y * kScreenW + x];
+}
+void PixelRgb(int x, int y, int& r, int& g, int& b) {
+    uint8_t r8, g8, b8;
+    kit::Unpack565(Pixel(x, y), r8, g8, b8);
+    r = r8;
+    g = g8;
+    b = b8;
+}
+void EnableLog(bool enabled) { g_logOn = enabled; }
+const std::vector<kit::LogEntry>& Log() { return g_log; }
+void ClearLog() { g_log.clear(); }
+
+bool SaveBackBufferPng(const std::string& hostPath) {
+    FILE* f = fopen(hostPath.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<uint8_t> row(kScreenW * 3);
+    bool ok = false;
+    if (png && info && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, kScreenW, kScreenH, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < kScreenH; ++y) {
+            for (int x = 0; x < kScreenW; ++x)
+                kit::Unpack565(g_back[y * kScreenW + x], row[x * 3], row[x * 3 + 1], row[x * 3 + 2]);
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    fclose(f);
+    return ok;
+}
+}  // namespace kit_test

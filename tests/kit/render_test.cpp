@@ -34,7 +34,7 @@ protected:
         ASSERT_EQ(chdir(dir_.c_str()), 0);
         kit_test::Reset();
         kit_test::UseHeadless(true);
-        SetWindowTitle("render-test");
+        SetWindowTitle(("render-test-" + std::to_string(getpid())).c_str());  // tests run side by side
         ASSERT_EQ(StartLibrary(), 0);
     }
     void TearDown() override {
@@ -229,7 +229,8 @@ TEST_F(Render, CallLogRecordsLoadsAndDraws) {
 TEST(Instance, SecondCopyWithTheSameTitleIsRefused) {
     kit_test::Reset();
     kit_test::UseHeadless(true);
-    SetWindowTitle("single-instance-test");
+    const std::string title = "single-instance-test-" + std::to_string(getpid());
+    SetWindowTitle(title.c_str());
     ASSERT_EQ(StartLibrary(), 0);
     auto childStart = [](const char* title) {
         pid_t pid = fork();
@@ -244,17 +245,17 @@ TEST(Instance, SecondCopyWithTheSameTitleIsRefused) {
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    EXPECT_EQ(childStart("single-instance-test"), 1);
+    EXPECT_EQ(childStart(title.c_str()), 1);
     EXPECT_EQ(childStart("another-title"), 0);
     EndLibrary();
-    EXPECT_EQ(childStart("single-instance-test"), 0);  // free again once the first copy ends
+    EXPECT_EQ(childStart(title.c_str()), 0);  // free again once the first copy ends
     kit_test::Reset();
 }
 
 TEST(Window, RealWindowShowsThePresentedFrame) {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
     kit_test::Reset();
-    SetWindowTitle("★ウィンドウ★");
+    SetWindowTitle(("★ウィンドウ★" + std::to_string(getpid())).c_str());
     ChangeWindowMode(1);
     ASSERT_EQ(StartLibrary(), 0);
     for (int i = 0; i < 3; ++i) {

@@ -188,7 +188,11 @@ void DrawImageRect(const Graphic& gr, int x, int y, bool useAlpha) {
                 if (a == 0) continue;
                 uint32_t a256 = (To256(a) * w256) >> 8;
                 if (a256 == 256 && bright) {
-                    dst[i] = src[i];
+                    // Copy the whole opaque run at once: most of a sprite is opaque.
+                    int end = i + 1;
+                    while (end < c.w && alpha && alpha[end] == 255) ++end;
+                    memcpy(dst + i, src + i, size_t(end - i) * 2);
+                    i = end - 1;
                     continue;
                 }
                 dst[i] = Blend(src[i], dst[i], (a256 * b256) >> 8, a256);

@@ -269,6 +269,12 @@ int Draw(int x, int y, const char* text, unsigned int color, int handle, unsigne
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig loses a few bytes while it parses the system's configuration; that is
+// not ours to free, and it would fail every leak-checked run that draws text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace kit {
 
 bool TextStart() {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
 
 #include <array>
 #include <initializer_list>
@@ -21,6 +24,7 @@ protected:
     void SetUp() override {
         kit_test::Reset();
         kit_test::UseHeadless(true);
+        SetWindowTitle(("com-test-" + std::to_string(getpid())).c_str());  // tests run side by side
         ASSERT_EQ(StartLibrary(), 0);
         gameState = GameState();
         gameState.playMode = MODE_VS_COM;

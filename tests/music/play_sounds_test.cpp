@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
 
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@ protected:
     void SetUp() override {
         kit_test::Reset();
         kit_test::UseHeadless(true);
+        SetWindowTitle(("music-test-" + std::to_string(getpid())).c_str());  // tests run side by side
         ASSERT_EQ(StartLibrary(), 0);
     }
     void TearDown() override { EndLibrary(); }

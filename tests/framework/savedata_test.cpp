@@ -1,6 +1,7 @@
 #include "framework/SaveData.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <cstring>
 
@@ -154,21 +155,34 @@ TEST_F(SaveData, LoadedNamesAreBlankFilledAndAlwaysEnd) {
     EXPECT_STREQ(hiScoreRecord.names[2][9], "AAAAAAAAAA");
 }
 
-TEST_F(SaveData, UnreadableHiScoreFileIsKeptUnlessTheRunChangedTheRecord) {
-    const std::string old(576, '\x11');
-    Write(kHiScoreFile, old);
-    {
-        NoFreeFileHandles full;
-        LoadHiScore();
-    }
-    EXPECT_TRUE(hiScoreFileStatus.unreadable);
-    SaveHiScore(hiScoreRecord);
-    EXPECT_EQ(Read(kHiScoreFile), old);
+ino_t InodeOf(const char* path) {
+    struct stat st {};
+    return stat(path, &st) == 0 ? st.st_ino : 0;
+}
 
-    gameState.playMode = MODE_ENDLESS;
-    gameState.scoreP1 = 10;
-    InsertHiScore();
-    SaveHiScore(hiScoreRecord);
+TEST_F(SaveData, UnreadableHiScoreFileIsKeptUnlessTheRunChangedTheRecord) {
+    Write(kHiScoreFile, std::string(576, '\x11'));
+    ASSERT_EQ(chmod(kHiScoreFile, 0), 0);
+    ASSERT_EQ(chmod("SaveData", 0777), 0);
+    const ino_t original = InodeOf(kHiScoreFile);
+    // A child that may not read the file; as the superuser it first becomes nobody.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (getuid() == 0 && setuid(65534) != 0) _exit(10);
+        LoadHiScore();
+        if (!hiScoreFileStatus.unreadable) _exit(11);
+        SaveHiScore(hiScoreRecord);
+        if (InodeOf(kHiScoreFile) != original) _exit(12);  // replaced although nothing changed
+        gameState.playMode = MODE_ENDLESS;
+        gameState.scoreP1 = 10;
+        InsertHiScore();
+        SaveHiScore(hiScoreRecord);
+        _exit(InodeOf(kHiScoreFile) != original ? 0 : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Read(kHiScoreFile).substr(0, 4), std::string("\x0a\0\0\0", 4));
 }
 

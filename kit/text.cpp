@@ -49,7 +49,9 @@ struct Font {
     int half = kDefaultSize / 2;
     int baseline = 0;
     int edge = 0;  // edge width in pixels, 0 = none
-    std::unordered_map<char32_t, Glyph> glyphs;
+    // Glyphs by code point (CP932 decodes into the BMP): 256 pages of 256, made on use.
+    std::unique_ptr<std::unique_ptr<Glyph[]>[]> pages{new std::unique_ptr<Glyph[]>[256]};
+    std::unique_ptr<bool[]> rendered{new bool[65536]()};
 };
 
 struct TextState {
@@ -161,10 +163,14 @@ void BuildEdge(Glyph& gl, int e) {
 }
 
 Glyph& GetGlyph(Font& f, char32_t cp, int cellW) {
-    auto it = f.glyphs.find(cp);
-    if (it != f.glyphs.end()) return it->second;
-    Glyph& gl = f.glyphs[cp];
-    RenderGlyph(f, cp, cellW, gl);
+    cp &= 0xFFFF;
+    std::unique_ptr<Glyph[]>& page = f.pages[cp >> 8];
+    if (!page) page.reset(new Glyph[256]);
+    Glyph& gl = page[cp & 0xFF];
+    if (!f.rendered[cp]) {
+        f.rendered[cp] = true;
+        RenderGlyph(f, cp, cellW, gl);
+    }
     return gl;
 }
 
@@ -262,6 +268,12 @@ int Draw(int x, int y, const char* text, unsigned int color, int handle, unsigne
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig loses a few bytes while it parses the system's configuration; that is
+// not ours to free, and it would fail every leak-checked run that draws text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
 
 namespace kit {
 

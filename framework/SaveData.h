@@ -1,0 +1,52 @@
+#pragma once
+// The high-score record and the saved options, with their files.
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kRankRows = 10;
+constexpr int kNameBytes = 11;  // 10 characters and a NUL
+
+// Also the exact bytes of the high-score file (little-endian, 576 bytes).
+struct HiScoreRecord {
+    int32_t endlessScore[kRankRows];
+    int32_t scoreAttackScore[kRankRows];
+    int32_t survivalScore[kRankRows];
+    int32_t endlessFrames[kRankRows];
+    int32_t scoreAttackChain[kRankRows];
+    int32_t survivalWins[kRankRows];
+    char names[3][kRankRows][kNameBytes];  // endless, score attack, survival
+    uint8_t padding[2];
+    int32_t lastRank;  // 1-based row of the last insertion, 0 = not ranked
+};
+static_assert(sizeof(HiScoreRecord) == 576, "the high-score file is 576 bytes");
+static_assert(offsetof(HiScoreRecord, names) == 240, "names follow the six key tables");
+static_assert(offsetof(HiScoreRecord, lastRank) == 572, "lastRank closes the file");
+
+struct OptionData {
+    int fullscreen = 0;
+    int showFps = 1;
+    int maxComLevel = 10;
+};
+
+extern HiScoreRecord hiScoreRecord;
+extern OptionData optionData;
+
+extern const char kEmptyName[kNameBytes];  // "NO-NAME   "
+
+void LoadHiScore();
+void SaveHiScore(HiScoreRecord& record);
+void ResetHiScore();
+void LoadOptionData();
+void SaveOptionData();
+
+// The check the option file stores beside maxComLevel.
+int OptionCheck(int maxComLevel);
+
+// lastRank as a row index 0..9, or -1 when the last result was not ranked
+// (a value outside 1..10 counts as not ranked).
+int LastRankRow(const HiScoreRecord& record);
+
+// Marks the record as changed by this run, so the closing save writes it even
+// when the file could not be read at start-up.
+void MarkHiScoreChanged();

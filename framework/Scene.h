@@ -1,0 +1,53 @@
+#pragma once
+// The scene protocol: every screen is one C_Scene, built by the factory from
+// the scene id and driven by the frame loop.
+
+#include <memory>
+
+#include "framework/Input.h"
+
+enum {
+    SCENE_DEBUG = 0,
+    SCENE_LOGO = 1,
+    SCENE_TITLE = 2,
+    SCENE_MENU = 3,
+    SCENE_CHARA_SELECT = 4,
+    SCENE_STORY = 5,
+    SCENE_1PLAYER_PLAY = 6,
+    SCENE_2PLAYER_PLAY = 7,
+    SCENE_RESULT = 8,
+    SCENE_GAME_OVER = 9,
+    SCENE_TUTORIAL = 10,
+    SCENE_ENDING = 11,
+    SCENE_EXIT = 12,
+};
+
+struct FadeState {
+    int brightness = 0;  // 0..255, the whole frame's brightness
+    int step = 0;        // added once per frame; 0 once brightness reaches 0 or 255
+    int waitFrames = 0;  // frames without scene updates
+};
+
+enum { PLAYER_1 = 0, PLAYER_2 = 1 };
+enum { REPEAT_UP = 0, REPEAT_DOWN = 1, REPEAT_LEFT = 2, REPEAT_RIGHT = 3 };
+
+class C_Scene {
+public:
+    virtual ~C_Scene() = default;
+    virtual void Init() = 0;
+    // True when the scene is finished and the next id has been written.
+    virtual bool Update() = 0;
+    virtual void Draw() = 0;
+
+    int* sceneId = nullptr;
+    C_Input* input = nullptr;
+    FadeState* fade = nullptr;
+    int fadeLevel = 0;
+    int state = 0;
+    int repeatCount[2][4] = {};  // player, direction
+    int fontSmall = -1;          // 16 pixels
+    int fontLarge = -1;          // 20 pixels
+};
+
+// Builds the scene class of an id; ids the game does not know give the debug scene.
+std::unique_ptr<C_Scene> CreateScene(int sceneId);

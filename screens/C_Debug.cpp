@@ -1,0 +1,60 @@
+#include "screens/C_Debug.h"
+
+#include "kit/kit.h"
+
+namespace {
+
+constexpr int kFirst = 1;
+constexpr int kLast = 12;
+constexpr int kRepeatDelay = 20;
+
+bool RepeatActs(int count) { return count == 1 || (count % 3 == 0 && count >= kRepeatDelay); }
+
+const char* const kEntries[kLast] = {
+    "ロゴ", "タイトル", "メニュー", "キャラ選択", "ストーリー", "１人プレイ",
+    "２人対戦", "結果画面", "ゲームオーバー", "遊び方", "エンディング", "EXIT",
+};
+
+}  // namespace
+
+void C_Debug::Init() {
+    repeatCount[PLAYER_1][REPEAT_UP] = 0;
+    repeatCount[PLAYER_1][REPEAT_DOWN] = 0;
+    cursor = kFirst;
+    fade->brightness = 255;
+    fade->step = 0;
+}
+
+bool C_Debug::Update() {
+    int& up = repeatCount[PLAYER_1][REPEAT_UP];
+    int& down = repeatCount[PLAYER_1][REPEAT_DOWN];
+    const bool upHeld = input->IsHeld(BUTTON_UP, 1);
+    const bool downHeld = input->IsHeld(BUTTON_DOWN, 1);
+    if (upHeld) {  // up wins when both are held
+        ++up;
+        if (RepeatActs(up)) {
+            if (cursor != kFirst) --cursor;
+            else if (up == 1) cursor = kLast;  // wrap on a fresh press only
+        }
+    } else if (downHeld) {
+        ++down;
+        if (RepeatActs(down)) {
+            if (cursor != kLast) ++cursor;
+            else if (down == 1) cursor = kFirst;
+        }
+    }
+    if (!upHeld) up = 0;
+    if (!downHeld) down = 0;
+
+    if (!input->IsJustPressed(BUTTON_A, 1)) return false;
+    *sceneId = cursor;
+    return true;
+}
+
+void C_Debug::Draw() {
+    const unsigned int white = MakeColorCode(255, 255, 255);
+    DrawDefaultText(0, 0, "デバッグ画面", white, 0);
+    DrawDefaultText(30, 30, "シーン選択", white, 0);
+    for (int id = kFirst; id <= kLast; ++id) DrawDefaultText(60, 40 + 20 * id, kEntries[id - 1], white, 0);
+    DrawDefaultText(30, 40 + 20 * cursor, "◇", white, 0);
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include "framework/Scene.h"
+
+// A plain list of the scenes 1 to 12; any of them can be started from here.
+class C_Debug : public C_Scene {
+public:
+    void Init() override;
+    bool Update() override;
+    void Draw() override;
+
+    int cursor = 1;  // the highlighted scene id
+};

@@ -1,0 +1,44 @@
+#include "screens/C_Logo.h"
+
+#include "kit/kit.h"
+
+namespace {
+constexpr int kFadeStep = 5;
+constexpr int kShowFrames = 200;
+}  // namespace
+
+C_Logo::~C_Logo() {
+    DeleteHandle(logoImage);
+    DeleteHandle(logoSound);
+}
+
+void C_Logo::Init() {
+    logoImage = LoadGraphicFile("Material/CG/BG/logo.png", 0);
+    logoSound = LoadSoundFile("Material/Snd/SE/logoSe.wav", 3, -1);
+    PlaySoundHandle(logoSound, 1, 1);
+    fadeLevel = 0;
+    frameCount = 0;
+    fade->brightness = 0;
+    fade->step = 0;
+}
+
+bool C_Logo::Update() {
+    ++frameCount;
+    if (*sceneId == SCENE_LOGO) {
+        if (fadeLevel >= 255) fadeLevel = 255;
+        else fadeLevel += kFadeStep;
+    } else {
+        if (fadeLevel <= 0) {
+            fadeLevel = 0;
+            return true;
+        }
+        fadeLevel -= kFadeStep;
+    }
+    if ((input->IsJustPressed(BUTTON_A, 1) && fadeLevel == 255) || frameCount == kShowFrames)
+        *sceneId = SCENE_TITLE;
+    fade->brightness = fadeLevel;
+    fade->step = 0;
+    return false;
+}
+
+void C_Logo::Draw() { DrawGraphic(0, 0, logoImage, 1); }

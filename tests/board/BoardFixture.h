@@ -25,7 +25,8 @@ inline int ColourOf(char ch) {
 }
 
 // Rows are given top to bottom and end at row 15; rows above them are empty.
-inline void Load(C_Field& f, std::initializer_list<const char*> rows) {
+template <class Rows>
+inline void LoadRows(C_Field& f, const Rows& rows) {
     for (int c = 0; c < C_Field::kColumns; ++c)
         for (int r = 0; r < C_Field::kRows; ++r) {
             f.cells[c][r] = 0;
@@ -46,6 +47,8 @@ inline void Load(C_Field& f, std::initializer_list<const char*> rows) {
     }
     f.FindGroups(13, f.cells, f.groupSize);
 }
+
+inline void Load(C_Field& f, std::initializer_list<const char*> rows) { LoadRows(f, rows); }
 
 inline std::string Row(const C_Field& f, int r) {
     static const char kLetters[] = ".BRWGY";

@@ -145,8 +145,7 @@ TEST_F(RiseTest, NewRowDrawsLeftToRightWithOnlyDrawnCellsInView) {
         F().starOffset = -14;
         F().risePx = 27;
         const NewRowModel m = ModelNewRow(F(), seed, true);
-        differs += ModelNewRow(F(), seed, false).cells[6][15] != m.cells[6][15] ||
-                   std::memcmp(ModelNewRow(F(), seed, false).cells, m.cells, sizeof m.cells) != 0;
+        differs += std::memcmp(ModelNewRow(F(), seed, false).cells, m.cells, sizeof m.cells) != 0;
         SeedRandom(int(seed));
         F().PushNewRow();
         EXPECT_EQ(F().risePx, 1);

@@ -1,14 +1,27 @@
 #pragma once
 // The game names files as Windows does: "\" or "/" separators and names that
 // ignore letter case. These turn such a name into one for this system.
+//
+// Absolute paths of the file layer use the drive "Z:", which stands for the
+// host's root: "Z:\home\x" is "/home/x" and the current folder /home/x is
+// reported as "Z:\home\x". A path starting with one separator also starts at
+// the root; every other path stays relative to the current folder.
 
 #include <string>
 
-// Resolves path (CP932, relative to the current folder or in the file layer's
-// absolute form) to a host path. Each component whose exact name is missing is
-// matched case-insensitively against the folder's entries; components that
-// match nothing are kept as spelt, so the result also serves for creating.
+// Resolves path (CP932) to a host path (UTF-8). Each component whose exact name
+// is missing is matched case-insensitively against the folder's entries;
+// components that match nothing are kept as spelt, so the result also serves
+// for creating files. Empty for a null path.
 std::string ToHostPath(const char* path);
+
+// The file layer's form of a host path: absolute paths become "Z:\..." with
+// "\" separators; names are converted from UTF-8 to CP932 where they can be.
+std::string FromHostPath(const std::string& hostPath);
 
 // True when byte c starts a double-byte character of CP932.
 bool IsLeadByte(unsigned char c);
+
+// Name conversion at the OS boundary; bytes that do not convert stay as they are.
+std::string Cp932ToHost(const std::string& name);
+std::string HostToCp932(const std::string& name);

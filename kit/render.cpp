@@ -120,6 +120,22 @@ inline uint16_t Mix(uint16_t dst, uint32_t r, uint32_t g, uint32_t b, uint32_t a
     return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
+// 565 spread over 64 bits (blue 0-4, green 21-26, red 43-47) so one multiply
+// scales all three channels by a factor of 0..256 without carries between them.
+constexpr uint64_t kSpreadMask = 0x0000F800'07E0001Full;
+inline uint64_t Spread(uint32_t c) {
+    return (c & 0x1Fu) | (uint64_t(c & 0x7E0u) << 16) | (uint64_t(c & 0xF800u) << 32);
+}
+inline uint16_t Unspread(uint64_t v) {
+    return uint16_t((v & 0x1Fu) | ((v >> 16) & 0x7E0u) | ((v >> 32) & 0xF800u));
+}
+// src * k / 256 + dst * (256 - a) / 256 with k, a in 0..256.
+inline uint16_t Blend(uint16_t src, uint16_t dst, uint32_t k, uint32_t a) {
+    uint64_t v = (Spread(src) * k + Spread(dst) * (256u - a)) >> 8;
+    return Unspread(v & kSpreadMask);
+}
+inline uint32_t To256(uint32_t v) { return v + (v >> 7); }  // 0..255 -> 0..256
+
 // The part of a w x h box at (x, y) that lies on the screen.
 struct Clip {
     int sx, sy, dx, dy, w, h;
@@ -154,6 +170,8 @@ void DrawImageRect(const Graphic& gr, int x, int y, bool useAlpha) {
     const bool hasAlpha = useAlpha && !img.alpha.empty();
     const bool bright = FullBright();
     const int br = g_state.bright[0], bg = g_state.bright[1], bb = g_state.bright[2];
+    const bool grey = br == bg && bg == bb;
+    const uint32_t w256 = To256(weight), b256 = To256(uint32_t(br));
     for (int row = 0; row < c.h; ++row) {
         size_t srcIndex = size_t(gr.y0 + c.sy + row) * size_t(img.w) + size_t(gr.x0 + c.sx);
         const uint16_t* src = img.px.data() + srcIndex;
@@ -163,21 +181,32 @@ void DrawImageRect(const Graphic& gr, int x, int y, bool useAlpha) {
             memcpy(dst, src, size_t(c.w) * 2);
             continue;
         }
+        if (grey) {
+            // Equal brightness on every channel (the game's only case): packed arithmetic.
+            for (int i = 0; i < c.w; ++i) {
+                uint32_t a = alpha ? alpha[i] : 255u;
+                if (a == 0) continue;
+                uint32_t a256 = (To256(a) * w256) >> 8;
+                if (a256 == 256 && bright) {
+                    // Copy the whole opaque run at once: most of a sprite is opaque.
+                    int end = i + 1;
+                    while (end < c.w && alpha && alpha[end] == 255) ++end;
+                    memcpy(dst + i, src + i, size_t(end - i) * 2);
+                    i = end - 1;
+                    continue;
+                }
+                dst[i] = Blend(src[i], dst[i], (a256 * b256) >> 8, a256);
+            }
+            continue;
+        }
         for (int i = 0; i < c.w; ++i) {
             uint32_t a = alpha ? alpha[i] : 255u;
             if (weight != 255) a = Div255(a * weight);
             if (a == 0) continue;
             uint16_t s = src[i];
-            if (bright && a == 255) {
-                dst[i] = s;
-                continue;
-            }
-            uint32_t r = g_lut5[s >> 11], g = g_lut6[(s >> 5) & 63], b = g_lut5[s & 31];
-            if (!bright) {
-                r = Div255(r * uint32_t(br));
-                g = Div255(g * uint32_t(bg));
-                b = Div255(b * uint32_t(bb));
-            }
+            uint32_t r = Div255(uint32_t(g_lut5[s >> 11]) * uint32_t(br));
+            uint32_t g = Div255(uint32_t(g_lut6[(s >> 5) & 63]) * uint32_t(bg));
+            uint32_t b = Div255(uint32_t(g_lut5[s & 31]) * uint32_t(bb));
             dst[i] = a == 255 ? uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3))
                               : Mix(dst[i], r, g, b, a);
         }
@@ -193,11 +222,12 @@ void FillBox(int x, int y, int w, int h, uint8_t r8, uint8_t g8, uint8_t b8) {
     uint32_t g = Div255(uint32_t(g8) * uint32_t(g_state.bright[1]));
     uint32_t b = Div255(uint32_t(b8) * uint32_t(g_state.bright[2]));
     uint16_t solid = uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+    uint32_t a256 = To256(weight);
     for (int row = 0; row < c.h; ++row) {
         uint16_t* dst = g_back + size_t(c.dy + row) * kScreenW + size_t(c.dx);
         if (weight == 255) std::fill(dst, dst + c.w, solid);
         else
-            for (int i = 0; i < c.w; ++i) dst[i] = Mix(dst[i], r, g, b, weight);
+            for (int i = 0; i < c.w; ++i) dst[i] = Blend(solid, dst[i], a256, a256);
     }
 }
 

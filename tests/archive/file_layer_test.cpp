@@ -1,0 +1,293 @@
+#include "archive/ArchiveSettings.h"
+#include "archive/FileLayer.h"
+#include "archive/HostPath.h"
+#include "archive/Stream.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Host names of the fixture; "表" ends in the byte 0x5C in CP932.
+const char kKanjiHost[] = "\xe8\xa1\xa8";  // 表 in UTF-8
+
+TEST(HostPath, ResolvesCaseSeparatorsAndTrailBytes) {
+    TempDir dir;
+    TempDir::Write("SaveData/HiScore.dat", "x");
+    TempDir::Write("Material/CG/InterFace/FieldBack.png", "x");
+    TempDir::Write(std::string(kKanjiHost) + "/a.txt", "x");
+    struct Case {
+        const char* game;
+        std::string host;
+    } cases[] = {
+        {"SaveData/HiScore.dat", "SaveData/HiScore.dat"},
+        {"Savedata/HiScore.dat", "SaveData/HiScore.dat"},
+        {"saveData\\hiscore.DAT", "SaveData/HiScore.dat"},
+        {"Material/CG/Interface/FieldBack.png", "Material/CG/InterFace/FieldBack.png"},
+        {"MATERIAL\\CG\\INTERFACE\\FIELDBACK.PNG", "Material/CG/InterFace/FieldBack.png"},
+        {"Material//CG/./InterFace/FieldBack.png", "Material/CG/./InterFace/FieldBack.png"},
+        // Missing parts stay as spelt, so the result also names a file to create.
+        {"SAVEDATA/New.dat", "SaveData/New.dat"},
+        {"Nothing/Here.dat", "Nothing/Here.dat"},
+        // 0x5C after a lead byte is part of the character, not a separator.
+        {"表\\A.TXT", std::string(kKanjiHost) + "/a.txt"},
+        {"表/a.txt", std::string(kKanjiHost) + "/a.txt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ToHostPath(c.game), c.host) << c.game;
+
+    std::string cwd = dir.path();
+    EXPECT_EQ(ToHostPath(("Z:" + cwd + "/SAVEDATA/hiscore.dat").c_str()), cwd + "/SaveData/HiScore.dat");
+    EXPECT_EQ(ToHostPath("Z:\\"), "/");
+    EXPECT_EQ(ToHostPath("\\tmp"), "/tmp");
+    EXPECT_EQ(ToHostPath(nullptr), "");
+    // A lead byte at the very end does not swallow the terminator.
+    EXPECT_EQ(ToHostPath("a\x81"), "a\x81");
+}
+
+TEST(HostPath, FileLayerFormOfHostPaths) {
+    EXPECT_EQ(FromHostPath("/home/x"), "Z:\\home\\x");
+    EXPECT_EQ(FromHostPath("/"), "Z:\\");
+    EXPECT_EQ(FromHostPath("rel/a"), "rel\\a");
+    EXPECT_EQ(FromHostPath(std::string("/") + kKanjiHost), "Z:\\表");
+    EXPECT_EQ(ToHostPath(FromHostPath("/usr/lib").c_str()), "/usr/lib");
+}
+
+TEST(FullPath, ConvertsAgainstBase) {
+    struct Case {
+        const char* path;
+        const char* base;
+        const char* full;
+    } cases[] = {
+        {"a/./b/../c.png", "C:\\GAME\\", "C:\\GAME\\a\\c.png"},
+        {"../../../x", "C:\\GAME", "C:\\x"},
+        {"\\\\srv/share/x", "C:\\GAME", "\\\\srv\\share\\x"},
+        {"D:x", "C:\\GAME", "D:\\x"},
+        {"a/b/..", "C:\\GAME", "C:\\GAME\\a\\b\\.."},
+        {"/top/a.png", "C:\\GAME", "C:\\top\\a.png"},
+        {"D:\\x\\y", "C:\\GAME", "D:\\x\\y"},
+        {"Material/CG/x.png", "Z:\\", "Z:\\Material\\CG\\x.png"},
+        // ".." steps back over a whole character whose trail byte is 0x5C.
+        {"表\\..\\b", "C:\\GAME", "C:\\GAME\\b"},
+        {"..\\b", "C:\\表", "C:\\b"},
+    };
+    char out[kFullPathSize];
+    for (const Case& c : cases) {
+        EXPECT_EQ(ConvertFullPath(c.path, out, c.base), 0) << c.path;
+        EXPECT_STREQ(out, c.full) << c.path;
+    }
+    EXPECT_EQ(ConvertFullPath(nullptr, out, "C:\\GAME"), 0);
+    EXPECT_STREQ(out, "C:\\GAME");
+}
+
+TEST(FullPath, UpperTwinAndLimits) {
+    char out[256];
+    ASSERT_EQ(BuildFullPath("Material/cg/表x.png", out, sizeof out, "z:\\game", true), 0);
+    EXPECT_STREQ(out, "Z:\\GAME\\MATERIAL\\CG\\表X.PNG");
+    ASSERT_EQ(BuildFullPath("d:/x", out, sizeof out, "C:\\", true), 0);
+    EXPECT_STREQ(out, "D:\\X");
+    // Too long for the buffer: refused rather than cut.
+    std::string longName(300, 'a');
+    EXPECT_EQ(BuildFullPath(longName.c_str(), out, sizeof out, "C:\\", false), -1);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(BuildFullPath(std::string(252, 'a').c_str(), out, sizeof out, "C:", false), 0);
+    EXPECT_EQ(BuildFullPath(std::string(253, 'a').c_str(), out, sizeof out, "C:", false), -1);
+}
+
+TEST(FullPath, CurrentFolderIsTheBase) {
+    TempDir dir;
+    char out[kFullPathSize];
+    ASSERT_EQ(ConvertFullPath("Snd/a.wav", out, nullptr), 0);
+    EXPECT_EQ(std::string(out), FromHostPath(dir.path()) + "\\Snd\\a.wav");
+    char buf[kDirBufferSize];
+    EXPECT_EQ(DiskGetDir(buf), int(FromHostPath(dir.path()).size()));
+    EXPECT_EQ(std::string(buf), FromHostPath(dir.path()));
+}
+
+TEST(DiskSet, ReadSeekTellAndEnd) {
+    TempDir dir;
+    TempDir::Write("Ten.bin", "0123456789");
+    StreamHandle s = DiskOpen("TEN.BIN", 0, 1, 0);
+    ASSERT_NE(s, 0);
+    char buf[16] = {};
+    EXPECT_EQ(DiskRead(buf, 4, 3, s), 2u);  // 8 of the 10 bytes
+    EXPECT_EQ(std::string(buf, 8), "01234567");
+    EXPECT_EQ(DiskTell(s), 8);
+    EXPECT_EQ(DiskEof(s), 0);
+    EXPECT_EQ(DiskRead(buf, 4, 1, s), 0u);  // only 2 left: not one whole element
+    EXPECT_EQ(DiskEof(s), -1);
+    EXPECT_EQ(DiskTell(s), 8);
+    EXPECT_EQ(DiskRead(buf, 0, 5, s), 0u);
+
+    struct Seek {
+        int32_t offset;
+        int origin;
+        int result;
+        int32_t position;
+    } seeks[] = {{3, 0, 0, 3}, {2, 1, 0, 5}, {-4, 2, 0, 6}, {4, 7, 0, 0}, {5, 2, 0, 15}, {-1, 0, -1, 15}};
+    for (const Seek& k : seeks) {
+        EXPECT_EQ(DiskSeek(s, k.offset, k.origin), k.result) << k.offset << " " << k.origin;
+        EXPECT_EQ(DiskTell(s), k.position);
+    }
+    EXPECT_EQ(DiskEof(s), 0);  // cleared by the last successful seek
+    // Past the end nothing is left.
+    EXPECT_EQ(DiskRead(buf, 1, 1, s), 0u);
+    EXPECT_EQ(DiskEof(s), -1);
+    ASSERT_EQ(DiskSeek(s, 0, 0), 0);
+    EXPECT_EQ(DiskRead(buf, 10, 1, s), 1u);
+    EXPECT_EQ(std::string(buf, 10), "0123456789");
+    EXPECT_EQ(DiskClose(s), 0);
+
+    EXPECT_EQ(DiskOpen("missing.bin", 0, 1, 0), 0);
+    TempDir::MakeDir("Folder");
+    EXPECT_EQ(DiskOpen("Folder", 0, 1, 0), 0);
+}
+
+TEST(DiskSet, ChangeDirAndFind) {
+    TempDir dir;
+    TempDir::Write("Sub/One.png", "1");
+    TempDir::Write("Sub/Two.PNG", "22");
+    TempDir::Write("Sub/Three.wav", "333");
+    EXPECT_NE(DiskChangeDir("SUB"), 0);
+    char buf[kDirBufferSize];
+    DiskGetDir(buf);
+    EXPECT_EQ(std::string(buf), FromHostPath(dir.path()) + "\\Sub");
+    EXPECT_EQ(DiskChangeDir("nowhere"), 0);
+    EXPECT_NE(DiskChangeDir(".."), 0);
+
+    FileInfo info;
+    FindHandle f = DiskFindFirst("sub\\*.png", &info);
+    ASSERT_NE(f, -1);
+    std::vector<std::string> names;
+    do {
+        names.push_back(info.name);
+        EXPECT_EQ(info.isDirectory, 0);
+        EXPECT_EQ(info.sizeLow, info.name[0] == 'O' ? 1u : 2u);
+    } while (DiskFindNext(f, &info) == 0);
+    EXPECT_EQ(DiskFindClose(f), 0);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"One.png", "Two.PNG"}));
+    EXPECT_EQ(DiskFindFirst("Sub/*.ogg", &info), -1);
+    f = DiskFindFirst("S?b", &info);
+    ASSERT_NE(f, -1);
+    EXPECT_STREQ(info.name, "Sub");
+    EXPECT_EQ(info.isDirectory, 1);
+    DiskFindClose(f);
+}
+
+TEST(MemoryStream, ReadSeekTellAndEnd) {
+    const char data[] = "abcdefghij";
+    MemoryStream* m = OpenMemoryStream(data, 10);
+    ASSERT_NE(m, nullptr);
+    intptr_t s = reinterpret_cast<intptr_t>(m);
+    char buf[16] = {};
+    EXPECT_EQ(ReadMemoryStream(buf, 4, 2, s), 2u);
+    EXPECT_EQ(ReadMemoryStream(buf, 4, 1, s), 1u);  // 2 bytes left: the tail counts as one
+    EXPECT_EQ(std::string(buf, 2), "ij");
+    EXPECT_EQ(TellMemoryStream(s), 10);
+    EXPECT_EQ(MemoryStreamEof(s), 0);
+    EXPECT_EQ(ReadMemoryStream(buf, 4, 1, s), 0u);
+    EXPECT_EQ(MemoryStreamEof(s), 1);
+    EXPECT_EQ(SeekMemoryStream(s, 0, 0), 0);
+    EXPECT_EQ(MemoryStreamEof(s), 0);
+    EXPECT_EQ(ReadMemoryStream(buf, 0, 3, s), 0u);
+    EXPECT_EQ(ReadMemoryStream(buf, 3, 0, s), 0u);
+    EXPECT_EQ(TellMemoryStream(s), 0);
+    EXPECT_EQ(ReadMemoryStream(buf, SIZE_MAX / 2, 3, s), 1u);  // no overflow of the product
+    EXPECT_EQ(TellMemoryStream(s), 10);
+    EXPECT_EQ(CloseMemoryStream(s), 0);
+
+    intptr_t t = reinterpret_cast<intptr_t>(OpenMemoryStream(data, 3));
+    struct Seek {
+        int32_t offset;
+        int origin;
+        int32_t position;
+    } seeks[] = {{-5, 2, 0}, {2, 7, 0}, {9, 0, 3}, {-1, 1, 2}, {INT32_MAX, 1, 3}, {INT32_MIN, 1, 0}};
+    for (const Seek& k : seeks) {
+        EXPECT_EQ(SeekMemoryStream(t, k.offset, k.origin), 0);
+        EXPECT_EQ(TellMemoryStream(t), k.position) << k.offset << " " << k.origin;
+    }
+    CloseMemoryStream(t);
+    EXPECT_EQ(OpenMemoryStream(data, -1), nullptr);
+}
+
+TEST(StreamTable, DefaultSetFollowsTheMode) {
+    ChangeStreamFunctions(nullptr);
+    ASSERT_EQ(GetStreamFunctions()->open, RoutedOpen);
+    SetUseArchives(1);
+    EXPECT_EQ(GetStreamFunctions()->open, RoutedOpen);
+    SetUseArchives(0);
+    EXPECT_EQ(GetStreamFunctions()->open, DiskOpen);
+    EXPECT_EQ(IsDefaultStreamFunctions(), 1);
+    SetUseArchives(1);
+    EXPECT_EQ(GetStreamFunctions()->open, RoutedOpen);
+
+    StreamFunctions own = *GetStreamFunctions();
+    own.read = DiskRead;
+    ChangeStreamFunctions(&own);
+    EXPECT_EQ(IsDefaultStreamFunctions(), 0);
+    SetUseArchives(0);
+    EXPECT_EQ(GetStreamFunctions()->read, DiskRead);  // a caller's table stays
+    EXPECT_EQ(GetStreamFunctions()->open, RoutedOpen);
+    ChangeStreamFunctions(nullptr);
+    EXPECT_EQ(GetStreamFunctions()->open, DiskOpen);
+    SetUseArchives(1);
+    EXPECT_EQ(GetStreamFunctions()->open, RoutedOpen);
+    own.idleCheck = nullptr;  // not compared
+    own.read = RoutedRead;
+    ChangeStreamFunctions(&own);
+    EXPECT_EQ(IsDefaultStreamFunctions(), 1);
+    ChangeStreamFunctions(nullptr);
+}
+
+TEST(StreamTable, ReaderTablesAndDispatchers) {
+    TempDir dir;
+    TempDir::Write("f.bin", "hello");
+    bool first = InitFileHandles() == 0;
+    EXPECT_EQ(InitFileHandles(), -1);
+    StreamOps* ops = GetFileStreamOps();
+    EXPECT_EQ(ops->read, StreamRead);
+    EXPECT_EQ(GetMemoryStreamOps()->eof, MemoryStreamEof);
+    StreamHandle s = StreamOpen("F.BIN", 0, 1, 0);
+    ASSERT_NE(s, 0);
+    EXPECT_EQ(ops->seek(s, 0, 2), 0);
+    EXPECT_EQ(ops->tell(s), 5);
+    char buf[8];
+    EXPECT_EQ(ops->read(buf, 1, 8, s), 0u);
+    EXPECT_EQ(ops->eof(s), -1);
+    EXPECT_EQ(ops->idleCheck(s), 1);
+    EXPECT_EQ(ops->close(s), 0);
+    if (first) {
+        EXPECT_EQ(TermFileHandles(), 0);
+        EXPECT_EQ(TermFileHandles(), -1);
+    }
+}
+
+TEST(Settings, ExtensionAndKey) {
+    SetArchiveExtension("w58");
+    EXPECT_STREQ(ArchiveExtension(), "w58");
+    std::string ext63(63, 'e'), ext64(64, 'e');
+    SetArchiveExtension(ext63.c_str());
+    EXPECT_EQ(ArchiveExtension(), ext63);
+    const char kDefault[] = {0x44, 0x58, 0x41, 0};
+    for (const char* cleared : {ext64.c_str(), "", static_cast<const char*>(nullptr)}) {
+        SetArchiveExtension("w58");
+        SetArchiveExtension(cleared);
+        EXPECT_STREQ(ArchiveExtension(), kDefault);
+    }
+    SetArchiveKey("ABCDEFGHIJKLM");
+    EXPECT_STREQ(ArchiveKeyString(), "ABCDEFGHIJKL");
+    SetArchiveKey(nullptr);
+    EXPECT_EQ(ArchiveKeyString(), nullptr);
+    SetArchiveKey("k");
+    SetArchiveKey("");  // an empty key string is no key
+    EXPECT_EQ(ArchiveKeyString(), nullptr);
+    SetArchiveExtension(nullptr);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "board/Field.h"
 #include "framework/GameState.h"
@@ -107,6 +108,8 @@ protected:
     void SetUp() override {
         kit_test::Reset();
         kit_test::UseHeadless(true);
+        // One title per process: the kit refuses a second copy with the same title.
+        SetWindowTitle(("board test " + std::to_string(getpid())).c_str());
         ASSERT_EQ(StartLibrary(), 0);
         gameState = GameState();
         field = std::make_unique<C_Field>();

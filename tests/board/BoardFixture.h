@@ -186,8 +186,9 @@ protected:
         std::fclose(f);
     }
 
-private:
     std::string dir_;
+
+private:
     char oldDir_[4096] = {};
 };
 

@@ -238,7 +238,7 @@ TEST_F(ReleaseTest, FacesAreFreedBetweenRoundsAndByTheDestructor) {
     F().SetCharacter(0);
     kit_test::ClearLog();
     field.reset();
-    EXPECT_EQ(Deletes(), 40);
+    EXPECT_EQ(Deletes(), 40 + 16);  // the face cells and the sixteen sounds
 }
 
 }  // namespace

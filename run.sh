@@ -5,6 +5,6 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
-mkdir -p build/game/SaveData build/game/OreBgm
+./scripts/layout-game.sh build build/game
 cd build/game
 exec ../Plinoa

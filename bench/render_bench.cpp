@@ -41,6 +41,7 @@ struct Assets {
         block = LoadGraphicFile("block.png");
         ok = bg1 != -1 && bg2 != -1 && block != -1;
     }
+    ~Assets() { EndLibrary(); }
 };
 
 Assets& Get() {

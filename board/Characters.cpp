@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "framework/GameState.h"
+#include "framework/Owners.h"
+#include "kit/kit.h"
+
 namespace {
 
 const int kPower1[20] = {60, 100, 135, 170, 215, 260, 310, 360, 410, 465,
@@ -91,4 +95,45 @@ std::string StarBlockImagePath(int pattern, int colour) {
     char path[96];
     std::snprintf(path, sizeof path, "Material/CG/InterFace/TevroBlock_%c%d.png", ColourLetter(colour), p);
     return path;
+}
+
+void SetupCharacter(int playerNo, int (&chainPower)[20], int character, int (&normalFaces)[20],
+                    int (&loseFaces)[20], std::shared_ptr<C_Image>& namePlate,
+                    int (&faceAnimSpeed)[2]) {
+    for (int k = 0; k < 20; ++k) chainPower[k] = 60 * (k + 1);
+    if (playerNo == 1) gameState.playedCharacterP1 = character;
+    if (playerNo == 2) gameState.playedCharacterP2 = character;
+    if (!GetCharacterData(character)) return;
+    LoadCharacter(playerNo, chainPower, character, normalFaces, loseFaces, namePlate, faceAnimSpeed);
+}
+
+void LoadCharacter(int playerNo, int (&chainPower)[20], int character, int (&normalFaces)[20],
+                   int (&loseFaces)[20], std::shared_ptr<C_Image>& namePlate,
+                   int (&faceAnimSpeed)[2]) {
+    const CharacterData* data = GetCharacterData(character);
+    if (!data) return;
+    if (playerNo == 1 || playerNo == 2) {
+        LoadGraphicCells(CharacterSheetPath(character, false, playerNo).c_str(), 20, 10, 2, 88, 88,
+                         normalFaces);
+        LoadGraphicCells(CharacterSheetPath(character, true, playerNo).c_str(), 20, 10, 2, 88, 88,
+                         loseFaces);
+    }
+    namePlate = MakeImage(CharacterNamePlatePath(character).c_str());
+    faceAnimSpeed[0] = data->faceSpeed[0];
+    faceAnimSpeed[1] = data->faceSpeed[1];
+    if (gameState.abilitiesOn && data->chainPower)
+        for (int k = 0; k < 20; ++k) chainPower[k] = data->chainPower[k];
+}
+
+void LoadBlockImages(std::shared_ptr<C_Image> (&blockImages)[6],
+                     std::shared_ptr<C_Image> (&starBlockImages)[6]) {
+    int pattern = gameState.blockPattern;
+    if (pattern == 0) pattern = GetRandomUpTo(5) + 1;
+    // Slot 0 stays without an owner: colour 0 draws nothing.
+    blockImages[0].reset();
+    starBlockImages[0].reset();
+    for (int colour = 1; colour <= 5; ++colour)
+        blockImages[colour] = MakeImage(BlockImagePath(pattern, colour).c_str());
+    for (int colour = 1; colour <= 5; ++colour)
+        starBlockImages[colour] = MakeImage(StarBlockImagePath(pattern, colour).c_str());
 }

@@ -12,6 +12,7 @@ HiScoreRecord hiScoreRecord = {};
 OptionData optionData;
 
 const char kEmptyName[kNameBytes] = "NO-NAME   ";
+HiScoreFileStatus hiScoreFileStatus;
 
 namespace {
 
@@ -19,11 +20,6 @@ const char kHiScoreTestPath[] = "Savedata/HiScore.dat";
 const char kHiScorePath[] = "saveData/HiScore.dat";
 const char kOptionPath[] = "SaveData/OptionData.dat";
 const char kNoSaveText[] = "セーブデータが開けません。";
-
-// A file that exists but could not be read is only overwritten once this run
-// has something of its own to keep in it.
-bool hiScoreUnreadable = false;
-bool hiScoreChanged = false;
 
 void FillBlankNames(HiScoreRecord& record) {
     for (auto& table : record.names)
@@ -36,7 +32,7 @@ void FillBlankNames(HiScoreRecord& record) {
 
 }  // namespace
 
-void MarkHiScoreChanged() { hiScoreChanged = true; }
+void MarkHiScoreChanged() { hiScoreFileStatus.changed = true; }
 
 int LastRankRow(const HiScoreRecord& record) {
     return record.lastRank >= 1 && record.lastRank <= kRankRows ? record.lastRank - 1 : -1;
@@ -62,7 +58,7 @@ void LoadHiScore() {
     }
     std::FILE* f = std::fopen(ToHostPath(kHiScorePath).c_str(), "rb");
     if (!f) {
-        hiScoreUnreadable = true;
+        hiScoreFileStatus.unreadable = true;
         ShowMessageBox(kNoSaveText, "ロードエラー");
         return;
     }
@@ -76,7 +72,7 @@ void LoadHiScore() {
 
 void SaveHiScore(HiScoreRecord& record) {
     FillBlankNames(record);
-    if (hiScoreUnreadable && !hiScoreChanged) return;
+    if (hiScoreFileStatus.unreadable && !hiScoreFileStatus.changed) return;
     std::string bytes(reinterpret_cast<const char*>(&record), sizeof record);
     if (!WriteFileReplacing(kHiScorePath, bytes)) ShowMessageBox(kNoSaveText, "セーブエラー");
 }

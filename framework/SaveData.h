@@ -47,6 +47,12 @@ int OptionCheck(int maxComLevel);
 // (a value outside 1..10 counts as not ranked).
 int LastRankRow(const HiScoreRecord& record);
 
-// Marks the record as changed by this run, so the closing save writes it even
-// when the file could not be read at start-up.
+// What this run knows of the high-score file: a file that exists but could not
+// be read is written again only once this run has changed the record.
+struct HiScoreFileStatus {
+    bool unreadable = false;
+    bool changed = false;
+};
+extern HiScoreFileStatus hiScoreFileStatus;
+
 void MarkHiScoreChanged();

@@ -15,6 +15,8 @@ public:
     C_SceneManager& operator=(const C_SceneManager&) = delete;
 
     void Run();
+    // One frame after the message pump; false once the loop is to end.
+    bool RunFrame();
     void ChangeScene();
     void DrawFps();
 
@@ -34,8 +36,6 @@ public:
     int sceneId = SCENE_LOGO;
 
 private:
-    // One frame after the message pump; false when the loop is to end.
-    bool RunFrame();
     void Pace();
 };
 

@@ -1,5 +1,5 @@
 #include "build_config.h"
-#include "framework/ArchiveSettings.h"
+#include "archive/ArchiveSettings.h"
 #include "framework/SaveData.h"
 #include "framework/SceneManager.h"
 #include "kit/kit.h"

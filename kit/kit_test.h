@@ -60,3 +60,20 @@ void RequestClose();
 void Reset();
 
 }  // namespace kit_test
+
+namespace kit_test {
+
+// Sound. Headless, the mixer runs against a null output that the scripted clock
+// drives. Captured samples are the mixed output: stereo interleaved floats after
+// clipping, at SoundMixRate(). Turning capture on or off clears what was kept.
+void CaptureSound(bool on);
+std::vector<float> CapturedSound();
+int SoundMixRate();
+// Per play buffer of a sound: ms played since its play began, -1 when idle.
+std::vector<int> SoundBufferPositionsMs(int sound);
+// Blocks until the streaming thread has made one whole refill pass begun after the call.
+void WaitSoundStreamPass();
+// Times the output wanted samples that the streaming thread had not decoded yet.
+int SoundStarvedCount();
+
+}  // namespace kit_test

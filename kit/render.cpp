@@ -188,7 +188,11 @@ void DrawImageRect(const Graphic& gr, int x, int y, bool useAlpha) {
                 if (a == 0) continue;
                 uint32_t a256 = (To256(a) * w256) >> 8;
                 if (a256 == 256 && bright) {
-                    dst[i] = src[i];
+                    // Copy the whole opaque run at once: most of a sprite is opaque.
+                    int end = i + 1;
+                    while (end < c.w && alpha && alpha[end] == 255) ++end;
+                    memcpy(dst + i, src + i, size_t(end - i) * 2);
+                    i = end - 1;
                     continue;
                 }
                 dst[i] = Blend(src[i], dst[i], (a256 * b256) >> 8, a256);
@@ -345,17 +349,20 @@ void BlitCoverage(int x, int y, const uint8_t* coverage, int w, int h, int pitch
     Clip c;
     if (!coverage || !ClipBox(x, y, w, h, c)) return;
     uint32_t weight = BlendWeight();
+    if (weight == 0) return;
     uint32_t r = Div255(uint32_t(r8) * uint32_t(g_state.bright[0]));
     uint32_t g = Div255(uint32_t(g8) * uint32_t(g_state.bright[1]));
     uint32_t b = Div255(uint32_t(b8) * uint32_t(g_state.bright[2]));
+    const uint16_t solid = uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+    const uint32_t w256 = To256(weight);
     for (int row = 0; row < c.h; ++row) {
         const uint8_t* cov = coverage + size_t(c.sy + row) * size_t(pitch) + size_t(c.sx);
         uint16_t* dst = g_back + size_t(c.dy + row) * kScreenW + size_t(c.dx);
         for (int i = 0; i < c.w; ++i) {
             uint32_t a = cov[i];
-            if (weight != 255) a = Div255(a * weight);
             if (a == 0) continue;
-            dst[i] = Mix(dst[i], r, g, b, a);
+            uint32_t a256 = (To256(a) * w256) >> 8;
+            dst[i] = a256 == 256 ? solid : Blend(solid, dst[i], a256, a256);
         }
     }
 }

@@ -1,0 +1,148 @@
+#include "board/Music.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "archive/HostPath.h"
+#include "framework/Owners.h"
+#include "kit/kit.h"
+
+namespace {
+
+const char kConfigPath[] = "OreBgm/OreBgmConfig.dat";
+
+struct Track {
+    const char* file;
+    int loopStartMs;  // -1: taken from the custom configuration
+};
+
+// Music numbers 1..16; index 0 is also what any unknown number plays.
+const Track kTracks[] = {
+    {"Material/Snd/BGM/mainbgm_01.ogg", 34050},  // 1
+    {"Material/Snd/BGM/mainbgm_02.ogg", 13333},
+    {"Material/Snd/BGM/mainbgm_03.ogg", 3075},
+    {"Material/Snd/BGM/mainbgm_04.ogg", 2770},
+    {"Material/Snd/BGM/mainbgm_05.ogg", 4350},
+    {"Material/Snd/BGM/mainbgm_06.ogg", 5045},
+    {"Material/Snd/BGM/mainbgm_07.ogg", 24757},
+    {"Material/Snd/BGM/mainbgm_12.ogg", 14140},
+    {"Material/Snd/BGM/mainbgm_14.ogg", 9580},
+    {"Material/Snd/BGM/mainbgm_13.ogg", 37300},  // 10
+    {"OreBgm/OreBgm_1.ogg", -1},
+    {"OreBgm/OreBgm_2.ogg", -1},
+    {"OreBgm/OreBgm_3.ogg", -1},
+    {"OreBgm/OreBgm_4.ogg", -1},
+    {"OreBgm/OreBgm_5.ogg", -1},  // 15
+    {nullptr, 0},                 // 16: no music
+};
+
+const Track& TrackOf(int choice) {
+    if (choice < 1 || choice > BGM_NONE) return kTracks[0];
+    return kTracks[choice - 1];
+}
+
+bool IsUnusedCustom(int choice, const OreBgmConfig& config) {
+    return choice >= BGM_CUSTOM_FIRST && choice <= BGM_CUSTOM_LAST &&
+           config.loopStartMs[choice - BGM_CUSTOM_FIRST] == -1;
+}
+
+enum ReadResult { READ_NUMBER, READ_NONE };
+
+// One integer the way a text stream reads it: white space, an optional sign,
+// then digits up to the first other character. A value that does not fit an
+// int counts as no number. atEnd tells that the read ran into the file's end.
+ReadResult ReadInt(FILE* f, int& out, bool& atEnd) {
+    int ch;
+    do ch = fgetc(f);
+    while (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f');
+    bool negative = false;
+    if (ch == '+' || ch == '-') {
+        negative = ch == '-';
+        ch = fgetc(f);
+    }
+    long long value = 0;
+    int digits = 0;
+    bool tooBig = false;
+    while (ch >= '0' && ch <= '9') {
+        value = value * 10 + (ch - '0');
+        if (value > 2147483648LL) {
+            tooBig = true;
+            value = 2147483648LL;
+        }
+        ++digits;
+        ch = fgetc(f);
+    }
+    atEnd = ch == EOF;
+    if (!atEnd) ungetc(ch, f);
+    if (negative) value = -value;
+    if (digits == 0 || tooBig || value > 2147483647LL) return READ_NONE;
+    out = int(value);
+    return READ_NUMBER;
+}
+
+void WriteDefaultConfig(const std::string& hostPath) {
+    // Five "-1" lines, CR LF between them and none after the last.
+    static const char kDefault[] = "-1\r\n-1\r\n-1\r\n-1\r\n-1";
+    FILE* f = fopen(hostPath.c_str(), "wb");
+    if (!f) return;
+    fwrite(kDefault, 1, sizeof kDefault - 1, f);
+    fclose(f);
+}
+
+}  // namespace
+
+void LoadOreBgmConfig(OreBgmConfig& config) {
+    for (int& ms : config.loopStartMs) ms = -1;
+    std::string hostPath = ToHostPath(kConfigPath);
+    FILE* f = fopen(hostPath.c_str(), "rb");
+    if (!f) {
+        WriteDefaultConfig(hostPath);
+        return;
+    }
+    for (int& ms : config.loopStartMs) {
+        bool atEnd = false;
+        int value = 0;
+        if (ReadInt(f, value, atEnd) != READ_NUMBER) break;
+        ms = value;
+        if (atEnd) break;
+    }
+    fclose(f);
+}
+
+const char* PlayBgmFile(int choice) { return TrackOf(choice).file; }
+
+int PlayBgmLoopStart(int choice, const OreBgmConfig& config) {
+    if (choice >= BGM_CUSTOM_FIRST && choice <= BGM_CUSTOM_LAST)
+        return config.loopStartMs[choice - BGM_CUSTOM_FIRST];
+    return TrackOf(choice).loopStartMs;
+}
+
+int ResolveBgmChoice(int choice, const OreBgmConfig& config) {
+    while (choice == BGM_RANDOM || IsUnusedCustom(choice, config)) choice = GetRandomUpTo(14) + 1;
+    return choice;
+}
+
+void LoadPlaySounds(int& bgmChoice, std::shared_ptr<C_Sound>& music,
+                    std::shared_ptr<C_Sound>& countSound, std::shared_ptr<C_Sound>& countEndSound,
+                    std::shared_ptr<C_Sound>& pauseSound, std::shared_ptr<C_Sound>* timeOverSound,
+                    std::shared_ptr<C_Sound>& moveSound, std::shared_ptr<C_Sound>& decideSound) {
+    OreBgmConfig config;
+    LoadOreBgmConfig(config);
+    bgmChoice = ResolveBgmChoice(bgmChoice, config);
+
+    // Music stays compressed in memory and is decoded while it plays.
+    SetSoundLoadType(2);
+    const char* file = PlayBgmFile(bgmChoice);
+    music = file ? MakeSound(file) : std::make_shared<C_Sound>();
+    SetSoundHandleLoopStart(PlayBgmLoopStart(bgmChoice, config), music->handle);
+    SetSoundLoadType(0);
+
+    countSound = MakeSound("Material/Snd/SE/Count321.wav");
+    countEndSound = MakeSound("Material/Snd/SE/Count0.wav");
+    pauseSound = MakeSound("Material/Snd/SE/Pause.wav");
+    if (timeOverSound) *timeOverSound = MakeSound("Material/Snd/SE/TimeOver.wav");
+    moveSound = MakeSound("Material/Snd/SE/Move.wav");
+    decideSound = MakeSound("Material/Snd/SE/Rensa1.wav");
+
+    PlaySoundHandle(music->handle, 3, 1);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Music of the play scenes: the built-in tracks, the player's own tracks in
+// "OreBgm" with their loop starts, and the scene's sound effects.
+
+#include <memory>
+
+class C_Sound;
+
+// Loop starts of the five custom tracks; -1 marks a slot that is not used.
+struct OreBgmConfig {
+    int loopStartMs[5];
+};
+
+// Music numbers: 0 random, 1..10 built in, 11..15 custom, 16 none.
+enum { BGM_RANDOM = 0, BGM_CUSTOM_FIRST = 11, BGM_CUSTOM_LAST = 15, BGM_NONE = 16 };
+
+// Reads "OreBgm/OreBgmConfig.dat"; a missing file is created with five "-1"
+// lines (when the folder exists) and every slot reads as unused.
+void LoadOreBgmConfig(OreBgmConfig& config);
+
+// File of a music number as the play scenes load it; nullptr for no music.
+const char* PlayBgmFile(int choice);
+// Loop start in milliseconds of a music number (0 for no music).
+int PlayBgmLoopStart(int choice, const OreBgmConfig& config);
+// Draws again while the choice is random or an unused custom slot.
+int ResolveBgmChoice(int choice, const OreBgmConfig& config);
+
+// The play scenes' sounds: reads the configuration, resolves bgmChoice, loads
+// and starts the looped music, then loads the effects in this order.
+// timeOverSound is null in the two-player scene, which has none.
+void LoadPlaySounds(int& bgmChoice, std::shared_ptr<C_Sound>& music,
+                    std::shared_ptr<C_Sound>& countSound, std::shared_ptr<C_Sound>& countEndSound,
+                    std::shared_ptr<C_Sound>& pauseSound, std::shared_ptr<C_Sound>* timeOverSound,
+                    std::shared_ptr<C_Sound>& moveSound, std::shared_ptr<C_Sound>& decideSound);

@@ -1,0 +1,127 @@
+#pragma once
+// A headless kit, a fresh game state and one board, plus helpers that lay out
+// a stack from text and read it back.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "board/Field.h"
+#include "framework/GameState.h"
+#include "kit/kit.h"
+#include "kit/kit_test.h"
+
+namespace boardtest {
+
+// Text of one cell: '.' empty, "BRWGY" colours 1..5, lower case a star block.
+inline int ColourOf(char ch) {
+    static const char kLetters[] = "BRWGY";
+    for (int i = 0; i < 5; ++i)
+        if (ch == kLetters[i] || ch == kLetters[i] + ('a' - 'A')) return i + 1;
+    return 0;
+}
+
+// Rows are given top to bottom and end at row 15; rows above them are empty.
+template <class Rows>
+inline void LoadRows(C_Field& f, const Rows& rows) {
+    for (int c = 0; c < C_Field::kColumns; ++c)
+        for (int r = 0; r < C_Field::kRows; ++r) {
+            f.cells[c][r] = 0;
+            f.star[c][r] = false;
+            f.eraseColour[c][r] = 0;
+        }
+    int r = C_Field::kRows - int(rows.size());
+    for (const char* text : rows) {
+        for (int c = 0; c < C_Field::kColumns; ++c) {
+            f.cells[c][r] = ColourOf(text[c]);
+            f.star[c][r] = text[c] >= 'a' && text[c] <= 'z';
+        }
+        ++r;
+    }
+    for (int c = 0; c < C_Field::kColumns; ++c) {
+        f.freeCells[c] = 0;
+        for (int rr = 0; rr < C_Field::kRows; ++rr) f.freeCells[c] += f.cells[c][rr] == 0;
+    }
+    f.FindGroups(13, f.cells, f.groupSize);
+}
+
+inline void Load(C_Field& f, std::initializer_list<const char*> rows) { LoadRows(f, rows); }
+
+inline std::string Row(const C_Field& f, int r) {
+    static const char kLetters[] = ".BRWGY";
+    std::string s;
+    for (int c = 0; c < C_Field::kColumns; ++c) {
+        int v = f.cells[c][r];
+        char ch = (v >= 0 && v <= 5) ? kLetters[v] : '?';
+        if (f.star[c][r] && v > 0) ch = char(ch + ('a' - 'A'));
+        s += ch;
+    }
+    return s;
+}
+
+inline int CountEmpty(const C_Field& f, int c) {
+    int n = 0;
+    for (int r = 0; r < C_Field::kRows; ++r) n += f.cells[c][r] == 0;
+    return n;
+}
+
+// Two bottom rows that never group with anything of colours B, R or Y.
+constexpr const char* kFloor14 = "GWGWGWG";
+constexpr const char* kFloor15 = "WGWGWGW";
+
+// MT19937 (1998 seeding) and the kit's draw, written out independently of the kit.
+class RefRandom {
+public:
+    explicit RefRandom(uint32_t seed) {
+        mt_[0] = seed;
+        for (int i = 1; i < 624; ++i) mt_[i] = 1812433253u * (mt_[i - 1] ^ (mt_[i - 1] >> 30)) + uint32_t(i);
+        index_ = 624;
+    }
+    int UpTo(int max) { return int((uint64_t(Next()) * (uint64_t(uint32_t(max)) + 1u)) >> 32); }
+
+private:
+    uint32_t Next() {
+        if (index_ >= 624) {
+            for (int k = 0; k < 624; ++k) {
+                uint32_t y = (mt_[k] & 0x80000000u) | (mt_[(k + 1) % 624] & 0x7fffffffu);
+                mt_[k] = mt_[(k + 397) % 624] ^ (y >> 1) ^ ((y & 1u) ? 0x9908b0dfu : 0u);
+            }
+            index_ = 0;
+        }
+        uint32_t y = mt_[index_++];
+        y ^= y >> 11;
+        y ^= (y << 7) & 0x9d2c5680u;
+        y ^= (y << 15) & 0xefc60000u;
+        y ^= y >> 18;
+        return y;
+    }
+    uint32_t mt_[624];
+    int index_;
+};
+
+class FieldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit_test::Reset();
+        kit_test::UseHeadless(true);
+        // One title per process: the kit refuses a second copy with the same title.
+        SetWindowTitle(("board test " + std::to_string(getpid())).c_str());
+        ASSERT_EQ(StartLibrary(), 0);
+        gameState = GameState();
+        field = std::make_unique<C_Field>();
+        field->NewGame(0, 1, 1, false, false, 16, MODE_ENDLESS);
+        field->SetCharacter(0);
+    }
+    void TearDown() override {
+        field.reset();
+        EndLibrary();
+    }
+    C_Field& F() { return *field; }
+    std::unique_ptr<C_Field> field;
+};
+
+}  // namespace boardtest

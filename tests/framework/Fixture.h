@@ -1,0 +1,51 @@
+#pragma once
+// A headless kit in a scratch game folder with an empty save folder, and the
+// game's global records at their start values.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "framework/GameState.h"
+#include "framework/SaveData.h"
+#include "kit/kit.h"
+#include "kit/kit_test.h"
+#include "tests/support/TestPng.h"
+
+class GameFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = testpng::ScratchDir(std::string("fw-") + info->name());
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        ASSERT_EQ(mkdir("SaveData", 0755), 0);
+        kit_test::Reset();
+        kit_test::UseHeadless(true);
+        SetWindowTitle(("framework-test-" + std::to_string(getpid())).c_str());
+        ASSERT_EQ(StartLibrary(), 0);
+        gameState = GameState{};
+        hiScoreRecord = HiScoreRecord{};
+        optionData = OptionData{};
+        hiScoreFileStatus = HiScoreFileStatus{};
+    }
+    void TearDown() override {
+        EndLibrary();
+        kit_test::Reset();
+    }
+
+    static void Write(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+    std::string dir_;
+};

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <string>
+#include <vector>
+
+#include "board/Music.h"
+#include "framework/Owners.h"
+#include "kit/kit.h"
+#include "kit/kit_test.h"
+#include "tests/support/TempGame.h"
+
+namespace {
+
+const char kConfig[] = "OreBgm/OreBgmConfig.dat";
+
+// The kit calls of loading a play scene's sounds, in order.
+class PlaySounds : public ::testing::Test {
+protected:
+    TempGame game;
+    void SetUp() override {
+        kit_test::Reset();
+        kit_test::UseHeadless(true);
+        SetWindowTitle(("music-test-" + std::to_string(getpid())).c_str());  // tests run side by side
+        ASSERT_EQ(StartLibrary(), 0);
+    }
+    void TearDown() override { EndLibrary(); }
+
+    std::vector<std::string> Calls(int& choice, bool withTimeOver) {
+        std::shared_ptr<C_Sound> music, count, countEnd, pause, timeOver, move, decide;
+        kit_test::ClearLog();
+        kit_test::EnableLog(true);
+        LoadPlaySounds(choice, music, count, countEnd, pause, withTimeOver ? &timeOver : nullptr,
+                       move, decide);
+        kit_test::EnableLog(false);
+        EXPECT_TRUE(music && count && countEnd && pause && move && decide);
+        EXPECT_EQ(bool(timeOver), withTimeOver);
+        std::vector<std::string> calls;
+        for (const kit::LogEntry& e : kit_test::Log()) {
+            if (e.op == "SetSoundLoadType")
+                calls.push_back("type " + std::to_string(e.a));
+            else if (e.op == "LoadSoundFile")
+                calls.push_back("load " + e.text);
+            else if (e.op == "SetSoundHandleLoopStart")
+                calls.push_back("loop " + std::to_string(e.a));
+            else if (e.op == "PlaySoundHandle")
+                calls.push_back("play " + std::to_string(e.a) + (e.handle == music->handle ? " music" : ""));
+        }
+        return calls;
+    }
+};
+
+std::vector<std::string> Effects(bool withTimeOver) {
+    std::vector<std::string> v = {"type 0", "load Material/Snd/SE/Count321.wav",
+                                  "load Material/Snd/SE/Count0.wav", "load Material/Snd/SE/Pause.wav"};
+    if (withTimeOver) v.push_back("load Material/Snd/SE/TimeOver.wav");
+    v.push_back("load Material/Snd/SE/Move.wav");
+    v.push_back("load Material/Snd/SE/Rensa1.wav");
+    return v;
+}
+
+TEST_F(PlaySounds, CallOrder) {
+    game.WriteFile(kConfig, "-1 -1 5000 -1 -1");
+    struct Case {
+        int choice;
+        bool withTimeOver;
+        std::vector<std::string> music;
+    } cases[] = {
+        {13, true, {"type 2", "load OreBgm/OreBgm_3.ogg", "loop 5000"}},
+        {8, false, {"type 2", "load Material/Snd/BGM/mainbgm_12.ogg", "loop 14140"}},
+        {20, true, {"type 2", "load Material/Snd/BGM/mainbgm_01.ogg", "loop 34050"}},
+        {16, false, {"type 2", "loop 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        int choice = c.choice;
+        std::vector<std::string> expected = c.music;
+        for (const std::string& s : Effects(c.withTimeOver)) expected.push_back(s);
+        expected.push_back("play 3 music");
+        EXPECT_EQ(Calls(choice, c.withTimeOver), expected);
+        EXPECT_EQ(choice, c.choice);
+    }
+}
+
+TEST_F(PlaySounds, RandomChoiceIsResolvedBeforeLoading) {
+    game.MakeDir("OreBgm");
+    SeedRandom(5);
+    int choice = 0;
+    std::vector<std::string> calls = Calls(choice, false);
+    ASSERT_GE(choice, 1);
+    ASSERT_LE(choice, 10);
+    EXPECT_EQ(calls.at(1), std::string("load ") + PlayBgmFile(choice));
+    EXPECT_TRUE(game.Exists(kConfig));
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// Sound files made at run time for the sound tests and benchmarks.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sound_files {
+
+// Interleaved samples of fn(channel, seconds) for `seconds` at `rate`.
+std::vector<float> Make(double seconds, int rate, int channels,
+                        const std::function<float(int, double)>& fn);
+
+// PCM WAV bytes, 8 or 16 bit.
+std::string Wav(const std::vector<float>& samples, int rate, int channels, int bits);
+// Ogg Vorbis bytes at a VBR quality (-0.1 .. 1).
+std::string Ogg(const std::vector<float>& samples, int rate, int channels, float quality = 0.8f);
+
+bool Write(const std::string& path, const std::string& bytes);
+
+// A fresh folder that is removed with everything in it on destruction; while it
+// lives it is the current folder, so tests name files relative to it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_, old_;
+};
+
+}  // namespace sound_files

@@ -1,0 +1,358 @@
+// Sound operations of the kit against the null output, read back from the mix.
+#include "kit/kit.h"
+#include "kit/kit_test.h"
+#include "sound_files.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sound_files::Make;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Left 440 Hz, right 660 Hz, so a swapped or lost channel shows.
+float Tone(int c, double t) { return c == 0 ? 0.5f * float(std::sin(2 * kPi * 440 * t))
+                                            : 0.3f * float(std::sin(2 * kPi * 660 * t)); }
+// A tone that grows louder through the second, so where a loop resumes shows.
+float Ramp(int, double t) { return float((0.1 + 0.8 * t) * std::sin(2 * kPi * 441 * t)); }
+
+class SoundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir_.path().empty());
+        kit_test::Reset();
+        kit_test::UseHeadless(true);
+        // one running copy per title: parallel test processes each take their own
+        SetWindowTitle(("sound test " + std::to_string(getpid())).c_str());
+        ASSERT_EQ(StartLibrary(), 0);
+        rate_ = kit_test::SoundMixRate();
+    }
+    void TearDown() override { EndLibrary(); }
+
+    // Loads bytes written to a file of that name with the given load type.
+    int Load(const std::string& name, const std::string& bytes, int loadType) {
+        EXPECT_TRUE(sound_files::Write(name, bytes));
+        SetSoundLoadType(loadType);
+        int h = LoadSoundFile(name.c_str(), 3, -1);
+        SetSoundLoadType(0);
+        return h;
+    }
+    // The mix of the next ms milliseconds.
+    std::vector<float> Run(int ms) {
+        kit_test::CaptureSound(true);
+        kit_test::AdvanceClock(ms);
+        std::vector<float> out = kit_test::CapturedSound();
+        kit_test::CaptureSound(false);
+        return out;
+    }
+    // Largest difference between mixed frames [from, to) and fn at source time offset + i/rate.
+    double MaxError(const std::vector<float>& mix, size_t from, size_t to, int channels,
+                    double offset, float (*fn)(int, double)) {
+        double worst = 0;
+        for (size_t i = from; i < to && i * 2 + 1 < mix.size(); ++i)
+            for (int c = 0; c < 2; ++c) {
+                double want = fn(channels == 1 ? 0 : c, offset + double(i) / rate_);
+                worst = std::max(worst, std::fabs(mix[i * 2 + size_t(c)] - want));
+            }
+        return worst;
+    }
+
+    sound_files::TempDir dir_;
+    int rate_ = 0;
+};
+
+struct DecodeCase {
+    const char* name;
+    bool ogg;
+    int rate, channels, bits, loadType;
+    double tolerance;
+};
+
+TEST_F(SoundTest, PlayedSamplesEqualTheSource) {
+    const DecodeCase cases[] = {
+        {"wav16 mono", false, 44100, 1, 16, 0, 1e-4},
+        {"wav16 stereo", false, 44100, 2, 16, 0, 1e-4},
+        {"wav8 stereo", false, 44100, 2, 8, 0, 1.0 / 100},
+        {"wav16 22050 Hz", false, 22050, 1, 16, 0, 0.02},
+        {"wav16 streamed type", false, 44100, 2, 16, 3, 1e-4},
+        {"ogg decoded", true, 44100, 2, 0, 0, 0.03},
+        {"ogg compressed", true, 44100, 2, 0, 2, 0.03},
+        {"ogg streamed", true, 44100, 2, 0, 3, 0.03},
+        {"ogg mono 32000 Hz streamed", true, 32000, 1, 0, 3, 0.04},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> src = Make(0.5, c.rate, c.channels, Tone);
+        std::string bytes = c.ogg ? sound_files::Ogg(src, c.rate, c.channels)
+                                  : sound_files::Wav(src, c.rate, c.channels, c.bits);
+        int h = Load(std::string(c.name) + (c.ogg ? ".ogg" : ".wav"), bytes, c.loadType);
+        ASSERT_NE(h, -1);
+        ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+        std::vector<float> mix = Run(600);
+        ASSERT_EQ(mix.size(), size_t(rate_) * 6 / 10 * 2);
+        // the resampler may soften the very first and last frames
+        size_t edge = c.rate == rate_ ? 0 : 64;
+        EXPECT_LT(MaxError(mix, edge, size_t(rate_) / 2 - edge, c.channels, 0, Tone), c.tolerance);
+        EXPECT_LT(MaxError(mix, size_t(rate_) / 2 + edge, mix.size() / 2, c.channels, 1e9,
+                           [](int, double) { return 0.0f; }),
+                  1e-6)
+            << "silence after the end";
+        EXPECT_EQ(IsSoundHandlePlaying(h), 0);
+        DeleteHandle(h);
+    }
+}
+
+TEST_F(SoundTest, LoopResumesAtTheLoopStart) {
+    struct Case {
+        const char* name;
+        bool ogg;
+        int loadType, loopMs;
+        double resumeAt, tolerance;
+    } const cases[] = {
+        {"wav", false, 0, 500, 0.5, 1e-4},
+        {"wav no loop start", false, 0, -1, 0.0, 1e-4},
+        {"ogg decoded", true, 0, 500, 0.5, 0.03},
+        {"ogg compressed", true, 2, 500, 0.5, 0.03},
+        {"ogg streamed", true, 3, 500, 0.5, 0.03},
+        {"ogg streamed no loop start", true, 3, -1, 0.0, 0.03},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> src = Make(1.0, 44100, 1, Ramp);
+        std::string bytes = c.ogg ? sound_files::Ogg(src, 44100, 1) : sound_files::Wav(src, 44100, 1, 16);
+        int h = Load(std::string("loop-") + c.name, bytes, c.loadType);
+        ASSERT_NE(h, -1);
+        ASSERT_EQ(SetSoundHandleLoopStart(c.loopMs, h), 0);
+        ASSERT_EQ(PlaySoundHandle(h, 3, 1), 0);
+        std::vector<float> mix = Run(2500);
+        const size_t second = size_t(rate_);
+        EXPECT_LT(MaxError(mix, 0, second, 1, 0, Ramp), c.tolerance) << "first pass";
+        // each later pass plays from the loop start to the end of the file
+        const size_t pass = size_t((1.0 - c.resumeAt) * rate_);
+        EXPECT_LT(MaxError(mix, second, second + pass, 1, c.resumeAt - 1.0, Ramp), c.tolerance)
+            << "second pass";
+        EXPECT_LT(MaxError(mix, second + pass, second + 2 * pass < mix.size() / 2 ? second + 2 * pass
+                                                                                : mix.size() / 2,
+                           1, c.resumeAt - 1.0 - double(pass) / rate_, Ramp),
+                  c.tolerance)
+            << "third pass";
+        EXPECT_EQ(IsSoundHandlePlaying(h), 1);
+        DeleteHandle(h);
+    }
+}
+
+TEST_F(SoundTest, FourthPlayRestartsTheOldestBuffer) {
+    for (int loadType : {0, 3}) {
+        SCOPED_TRACE(loadType);
+        std::vector<float> src = Make(1.0, 44100, 2, Tone);
+        int h = Load(loadType ? "four.ogg" : "four.wav",
+                     loadType ? sound_files::Ogg(src, 44100, 2) : sound_files::Wav(src, 44100, 2, 16),
+                     loadType);
+        ASSERT_NE(h, -1);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+            kit_test::AdvanceClock(100);
+        }
+        EXPECT_EQ(kit_test::SoundBufferPositionsMs(h), (std::vector<int>{300, 200, 100}));
+        ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+        EXPECT_EQ(kit_test::SoundBufferPositionsMs(h), (std::vector<int>{0, 200, 100}));
+        // the three overlapping plays sum in the mix
+        std::vector<float> mix = Run(10);
+        double want = Tone(0, 0.0) + Tone(0, 0.2) + Tone(0, 0.1);
+        EXPECT_NEAR(mix[0], want, 0.05);
+        DeleteHandle(h);
+    }
+}
+
+TEST_F(SoundTest, PanAttenuatesTheFarChannel) {
+    struct Case {
+        int pan;
+        float left, right;
+    } const cases[] = {
+        {-10000, 1.0f, 0.0f}, {10000, 0.0f, 1.0f}, {0, 1.0f, 1.0f},
+        {-2000, 1.0f, 0.1f},  {4000, 0.01f, 1.0f}, {-30000, 1.0f, 0.0f},
+    };
+    std::vector<float> dc = Make(0.2, 44100, 1, [](int, double) { return 0.5f; });
+    int h = Load("dc.wav", sound_files::Wav(dc, 44100, 1, 16), 0);
+    ASSERT_NE(h, -1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pan);
+        ASSERT_EQ(SetSoundHandlePan(c.pan, h), 0);
+        ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+        std::vector<float> mix = Run(100);
+        EXPECT_NEAR(mix[200], 0.5f * c.left, 1e-4);
+        EXPECT_NEAR(mix[201], 0.5f * c.right, 1e-4);
+        StopSoundHandle(h);
+    }
+}
+
+TEST_F(SoundTest, MixIsClippedOnceAtTheEnd) {
+    std::vector<float> dc = Make(0.2, 44100, 1, [](int, double) { return 0.6f; });
+    int loud = Load("loud.wav", sound_files::Wav(dc, 44100, 1, 16), 0);
+    std::vector<float> neg = Make(0.2, 44100, 1, [](int, double) { return -0.5f; });
+    int quiet = Load("neg.wav", sound_files::Wav(neg, 44100, 1, 16), 0);
+    PlaySoundHandle(loud, 1, 1);
+    PlaySoundHandle(loud, 1, 1);
+    std::vector<float> mix = Run(10);
+    EXPECT_FLOAT_EQ(mix[10], 1.0f);  // 1.2 clipped
+    PlaySoundHandle(quiet, 1, 1);
+    mix = Run(10);
+    EXPECT_NEAR(mix[10], 0.7f, 1e-3);  // 0.6 + 0.6 - 0.5: summed before clipping
+}
+
+TEST_F(SoundTest, PlayingStateFollowsThePlay) {
+    std::vector<float> src = Make(0.1, 44100, 1, Tone);
+    int h = Load("short.wav", sound_files::Wav(src, 44100, 1, 16), 0);
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(IsSoundHandlePlaying(h), 0);
+    PlaySoundHandle(h, 1, 1);
+    EXPECT_EQ(IsSoundHandlePlaying(h), 1);
+    kit_test::AdvanceClock(90);
+    EXPECT_EQ(IsSoundHandlePlaying(h), 1);
+    kit_test::AdvanceClock(20);
+    EXPECT_EQ(IsSoundHandlePlaying(h), 0);
+
+    PlaySoundHandle(h, 3, 1);
+    kit_test::AdvanceClock(1000);
+    EXPECT_EQ(IsSoundHandlePlaying(h), 1);
+    EXPECT_EQ(StopSoundHandle(h), 0);
+    EXPECT_EQ(IsSoundHandlePlaying(h), 0);
+
+    // Sleep drives the null output too when it advances the clock
+    kit_test::SetSleepAdvancesClock(true);
+    PlaySoundHandle(h, 1, 1);
+    Sleep(200);
+    EXPECT_EQ(IsSoundHandlePlaying(h), 0);
+}
+
+TEST_F(SoundTest, BadHandlesDoNothing) {
+    std::vector<float> src = Make(0.1, 44100, 1, Tone);
+    int h = Load("a.wav", sound_files::Wav(src, 44100, 1, 16), 0);
+    ASSERT_NE(h, -1);
+    ASSERT_EQ(DeleteHandle(h), 0);
+    int later = Load("b.wav", sound_files::Wav(src, 44100, 1, 16), 0);
+    ASSERT_NE(later, -1);
+    EXPECT_NE(later, h) << "a deleted handle never names a later sound";
+    int graphic = 0x10000000;
+    for (int bad : {-1, 0, 12345, graphic, h}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(IsSoundHandlePlaying(bad), -1);
+        EXPECT_EQ(PlaySoundHandle(bad, 1, 1), -1);
+        EXPECT_EQ(StopSoundHandle(bad), -1);
+        EXPECT_EQ(SetSoundHandlePan(0, bad), -1);
+        EXPECT_EQ(SetSoundHandleLoopStart(0, bad), -1);
+    }
+    EXPECT_EQ(DeleteHandle(h), -1);
+    EXPECT_EQ(IsSoundHandlePlaying(later), 0);
+    EXPECT_EQ(PlaySoundHandle(later, 2, 1), -1) << "only once and looped plays";
+}
+
+TEST_F(SoundTest, BrokenFilesGiveMinusOne) {
+    std::vector<float> src = Make(0.3, 44100, 2, Tone);
+    const std::string wav = sound_files::Wav(src, 44100, 2, 16);
+    const std::string ogg = sound_files::Ogg(src, 44100, 2);
+    std::string badFormat = wav;
+    badFormat[34] = 24;  // 24-bit samples
+    std::string notPcm = wav;
+    notPcm[20] = 3;  // float samples
+    std::string badOgg = ogg;
+    for (size_t i = 30; i < 60 && i < badOgg.size(); ++i) badOgg[i] = char(0x5A);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } const cases[] = {
+        {"empty", ""},
+        {"text", "this is not a sound file at all, but it is long enough to look at"},
+        {"riff header only", wav.substr(0, 12)},
+        {"wav cut in its samples", wav.substr(0, wav.size() / 2)},
+        {"wav cut in its format", wav.substr(0, 30)},
+        {"wav 24 bit", badFormat},
+        {"wav float", notPcm},
+        {"ogg cut in its headers", ogg.substr(0, 200)},
+        {"ogg with a broken header", badOgg},
+        {"ogg page marker then junk", "OggS" + std::string(4000, '\x11')},
+    };
+    for (int loadType : {0, 2, 3}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(loadType));
+            EXPECT_EQ(Load("broken.bin", c.bytes, loadType), -1);
+        }
+    }
+    SetSoundLoadType(3);
+    EXPECT_EQ(LoadSoundFile("missing.ogg", 3, -1), -1);
+    SetSoundLoadType(0);
+    EXPECT_EQ(LoadSoundFile("missing.wav", 3, -1), -1);
+    EXPECT_EQ(LoadSoundFile(nullptr, 3, -1), -1);
+    EXPECT_NE(Load("fine.ogg", ogg, 3), -1) << "the load type is still usable after failures";
+}
+
+TEST_F(SoundTest, LoadTypeAppliesUntilSetAgain) {
+    std::vector<float> src = Make(0.2, 44100, 2, Tone);
+    ASSERT_TRUE(sound_files::Write("m.ogg", sound_files::Ogg(src, 44100, 2)));
+    EXPECT_EQ(SetSoundLoadType(3), 0);
+    int a = LoadSoundFile("m.ogg", 3, -1);
+    int b = LoadSoundFile("m.ogg", 3, -1);
+    EXPECT_EQ(SetSoundLoadType(7), -1);
+    int c = LoadSoundFile("m.ogg", 3, -1);
+    ASSERT_NE(a, -1);
+    ASSERT_NE(b, -1);
+    ASSERT_NE(c, -1);
+    // streamed sounds come from the file: a replaced file is read afresh by a new load
+    ASSERT_TRUE(sound_files::Write("m.ogg", "gone"));
+    EXPECT_EQ(LoadSoundFile("m.ogg", 3, -1), -1);
+    EXPECT_EQ(PlaySoundHandle(a, 1, 1), 0) << "the open stream stays readable";
+    Run(300);
+    EXPECT_EQ(IsSoundHandlePlaying(a), 0);
+}
+
+TEST_F(SoundTest, DeleteStopsAStreamedSoundWhilePlaying) {
+    std::vector<float> src = Make(2.0, 44100, 2, Tone);
+    int h = Load("music.ogg", sound_files::Ogg(src, 44100, 2), 3);
+    ASSERT_NE(h, -1);
+    PlaySoundHandle(h, 3, 1);
+    PlaySoundHandle(h, 3, 1);
+    kit_test::AdvanceClock(50);
+    kit_test::WaitSoundStreamPass();
+    EXPECT_EQ(DeleteHandle(h), 0);
+    EXPECT_EQ(IsSoundHandlePlaying(h), -1);
+    kit_test::WaitSoundStreamPass();
+    std::vector<float> mix = Run(100);
+    for (float f : mix) ASSERT_EQ(f, 0.0f);
+}
+
+TEST_F(SoundTest, CallsAreLogged) {
+    std::vector<float> src = Make(0.1, 44100, 1, Tone);
+    ASSERT_TRUE(sound_files::Write("Se.wav", sound_files::Wav(src, 44100, 1, 16)));
+    kit_test::EnableLog(true);
+    SetSoundLoadType(0);
+    int h = LoadSoundFile("Se.wav", 3, -1);
+    SetSoundHandleLoopStart(250, h);
+    SetSoundHandlePan(-300, h);
+    PlaySoundHandle(h, 3, 1);
+    StopSoundHandle(h);
+    struct Want {
+        const char* op;
+        int a;
+    } const want[] = {{"SetSoundLoadType", 0}, {"LoadSoundFile", 0}, {"SetSoundHandleLoopStart", 250},
+                      {"SetSoundHandlePan", -300}, {"PlaySoundHandle", 3}, {"StopSoundHandle", 0}};
+    const auto& log = kit_test::Log();
+    ASSERT_EQ(log.size(), std::size(want));
+    for (size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].op, want[i].op);
+        EXPECT_EQ(log[i].a, want[i].a);
+        if (i > 0) {
+            EXPECT_EQ(log[i].handle, h);
+        }
+    }
+    EXPECT_EQ(log[1].text, "Se.wav");
+    EXPECT_EQ(log[1].result, h);
+}
+
+}  // namespace

@@ -1,0 +1,549 @@
+#include "tools/genassets/AssetSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/genassets/Encode.h"
+#include "tools/genassets/Synth.h"
+
+namespace genassets {
+
+const Rgb kBlockColours[5] = {{48, 96, 232}, {224, 48, 48}, {232, 232, 232}, {48, 184, 64}, {240, 208, 32}};
+const Rgb kLogoBackdrop = {64, 128, 192};
+
+namespace {
+
+const char kColourLetters[] = "BRWGY";
+const Rgb kBlack = {0, 0, 0};
+const Rgb kWhite = {255, 255, 255};
+const Rgb kPanel = {24, 28, 56};
+const Rgb kFrame = {144, 152, 216};
+const Rgb kFrameEdge = {40, 44, 80};
+
+const std::string kIf = "Material/CG/InterFace/";
+const std::string kBg = "Material/CG/BG/";
+const std::string kChara = "Material/CG/Character/";
+const std::string kMenu = "Material/CG/Menu/";
+const std::string kBgm = "Material/Snd/BGM/";
+const std::string kSe = "Material/Snd/SE/";
+
+// ---- Blocks -------------------------------------------------------------
+
+Canvas Block(int pattern, Rgb c) {
+    Canvas k(26, 26, c);
+    switch (pattern) {
+    case 1:  // raised tile with a glint
+        k.Bevel(0, 0, 26, 26, 3, c);
+        k.Fill(6, 5, 4, 2, Shade(c, 180));
+        break;
+    case 2:  // flat with an outline
+        k.Border(0, 0, 26, 26, 1, Shade(c, 45));
+        break;
+    case 3: {  // flat with its colour letter
+        k.Border(0, 0, 26, 26, 2, Shade(c, 45));
+        int i = int(std::find(kBlockColours, kBlockColours + 5, c) - kBlockColours);
+        k.Text(8, 6, std::string(1, kColourLetters[i]), 2, Shade(c, 45));
+        break;
+    }
+    case 4:  // soft cube: rounded corners and a lighter middle
+        k = Canvas(26, 26, c, 0);
+        k.Fill(5, 0, 16, 26, c);
+        k.Fill(0, 5, 26, 16, c);
+        for (double cx : {5.0, 21.0})
+            for (double cy : {5.0, 21.0}) k.Disc(cx, cy, 5.0, c);
+        k.Disc(13, 13, 6.5, Shade(c, 130));
+        break;
+    case 5:  // shaded from light at the top to dark at the bottom
+        k.Gradient(0, 0, 26, 14, Shade(c, 150), c);
+        k.Gradient(0, 13, 26, 13, c, Shade(c, 50));
+        k.Border(0, 0, 26, 26, 1, Shade(c, 35));
+        break;
+    default:  // round ball
+        k = Canvas(26, 26, c, 0);
+        k.Disc(13, 13, 12.5, Shade(c, 45));
+        k.Disc(13, 13, 11.0, c);
+        k.Disc(9, 9, 3.0, Shade(c, 170));
+        break;
+    }
+    return k;
+}
+
+Canvas StarBlock(int pattern, Rgb c) {
+    Canvas k = Block(pattern, c);
+    Rgb star = c.r > 200 && c.g > 200 && c.b > 200 ? Rgb{224, 160, 0} : Rgb{255, 255, 224};
+    k.Star(13, 13.5, 11.5, Shade(star, 40));
+    k.Star(13, 13.5, 9.5, star);
+    return k;
+}
+
+// ---- Board panels -------------------------------------------------------
+
+Canvas FieldBack() {
+    Canvas k(192, 445, {16, 20, 40});
+    for (int c = 0; c <= 7; ++c) k.Fill(5 + 26 * c, 76, 1, 26 * 14, {30, 36, 66});
+    for (int r = 0; r <= 14; ++r) k.Fill(5, 76 + 26 * r, 182, 1, {30, 36, 66});
+    return k;
+}
+
+Canvas Framed(int w, int h, int thickness) {
+    Canvas k(w, h, kBlack, 0);
+    k.Border(0, 0, w, h, thickness, kFrame);
+    k.Border(0, 0, w, h, 1, kFrameEdge);
+    return k;
+}
+
+Canvas Panel(int w, int h) {
+    Canvas k(w, h, kPanel);
+    k.Border(0, 0, w, h, 2, kFrame);
+    return k;
+}
+
+Canvas NextBack() {
+    Canvas k(66, 166, {20, 24, 48});
+    for (int y : {19, 69, 119}) k.Border(19, y, 28, 28, 1, {64, 70, 120});
+    return k;
+}
+
+Canvas NextFrame() {
+    Canvas k = Framed(66, 166, 4);
+    k.Label(33, 11, "NEXT", 1, kWhite, kFrameEdge);
+    return k;
+}
+
+Canvas ScoreBoard() {
+    Canvas k = Panel(192, 34);
+    k.Label(164, 17, "SCORE", 1, kFrame, kBlack);
+    return k;
+}
+
+Canvas HpGauge(Rgb bar) {
+    Canvas k(98, 44, {20, 24, 40});
+    k.Border(0, 0, 98, 44, 2, kFrame);
+    k.Label(18, 20, "HP", 2, bar, kBlack);
+    k.Fill(4, 36, 90, 5, bar);
+    return k;
+}
+
+Canvas GuideBar(Rgb c) {
+    Canvas k(26, 364, c, 72);
+    k.Fill(0, 0, 1, 364, c, 150);
+    k.Fill(25, 0, 1, 364, c, 150);
+    return k;
+}
+
+// Icons of pending attack, growing with their value.
+Canvas Counter(int width, const std::string& text, Rgb c) {
+    Canvas k(width, 18, kBlack, 0);
+    if (text.empty()) {
+        k.Fill(1, 5, width - 2, 8, c);
+        k.Border(1, 5, width - 2, 8, 1, Shade(c, 45));
+    } else {
+        k.Disc(9, 9, 8.5, Shade(c, 45));
+        k.Disc(9, 9, 7.5, c);
+        k.Label(9, 9, text, 1, kWhite, Shade(c, 40));
+    }
+    return k;
+}
+
+// Eight frames of a burst of colour that spreads and fades.
+Canvas EraseEffect(Rgb c) {
+    Canvas k(640, 80, kBlack, 0);
+    const double kPi = 3.14159265358979323846;
+    for (int f = 0; f < 8; ++f) {
+        Canvas cell(80, 80, kBlack, 0);
+        uint8_t a = uint8_t(255 - 28 * f);
+        cell.Ring(40, 40, 12 + 4 * f, 4, Shade(c, 140), a);
+        for (int s = 0; s < 6; ++s) {
+            double ang = s * kPi / 3 + f * 0.2, d = 10 + 4.5 * f;
+            cell.Fill(int(40 + d * std::cos(ang)) - 2, int(40 + d * std::sin(ang)) - 2, 4, 4, kWhite, a);
+        }
+        k.Paste(cell, 80 * f, 0);
+    }
+    return k;
+}
+
+// Digits 0..9 left to right in cells of w x h, with a dark drop shadow.
+Canvas DigitStrip(int w, int h, int scale, Rgb c, bool shadow) {
+    Canvas k(10 * w, h, kBlack, 0);
+    for (int d = 0; d < 10; ++d) {
+        std::string s(1, char('0' + d));
+        if (shadow) k.Text(d * w + 1, 1, s, scale, Shade(c, 25));
+        k.Text(d * w, 0, s, scale, c);
+    }
+    return k;
+}
+
+Canvas Colon() {
+    Canvas k(10, 22, kBlack, 0);
+    const Rgb c = {96, 160, 255};
+    for (int y : {5, 14}) {
+        k.Fill(4, y + 1, 4, 4, Shade(c, 25));
+        k.Fill(3, y, 4, 4, c);
+    }
+    return k;
+}
+
+// A word on a translucent band, at the largest scale that fits.
+Canvas Word(int w, int h, const std::string& word, Rgb c, uint8_t band) {
+    Canvas k(w, h, kBlack, band);
+    int scale = 5;
+    while (scale > 1 && (Canvas::TextWidth(word, scale) > w - 8 || Canvas::TextHeight(scale) > h - 4)) --scale;
+    k.Label(w / 2, h / 2, word, scale, c, kBlack);
+    return k;
+}
+
+// ---- Characters ---------------------------------------------------------
+
+struct Character {
+    const char* number;  // two-digit sheet number
+    const char* name;
+    Rgb colour;
+};
+
+const Character kCharacters[] = {
+    {"01", "CLOTILDE", {200, 200, 224}}, {"02", "CHANOIR", {72, 64, 96}},  {"03", "GAMECHU", {96, 168, 96}},
+    {"04", "TORABEL", {232, 160, 64}},   {"05", "MARCH", {232, 128, 176}}, {"06", "RIN", {96, 176, 232}},
+    {"07", "HORAK", {128, 80, 160}},     {"08", "HUMMING", {240, 216, 96}}, {"14", "MORTAN", {120, 120, 120}},
+    {"15", "MAI", {248, 168, 168}},      {"13", "TATSUMAKI", {64, 160, 160}},
+};
+
+// 20 frames of 88 x 88 in 10 columns and 2 rows: a face that talks and blinks,
+// or, losing, frowns with a falling drop of sweat.
+Canvas FaceSheet(const Character& ch, bool losing, int player) {
+    Canvas k(880, 176, ch.colour);
+    const Rgb skin = {250, 222, 190}, ink = {48, 32, 32};
+    for (int f = 0; f < 20; ++f) {
+        Canvas cell(88, 88, ch.colour);
+        cell.Border(0, 0, 88, 88, 2, Shade(ch.colour, 60));
+        cell.Disc(44, 48, 30, Shade(skin, 70));
+        cell.Disc(44, 48, 28, skin);
+        bool blink = f == 9 || f == 10;
+        for (int ex : {32, 52}) {
+            if (blink || losing)
+                cell.Fill(ex, 42, 6, 2, ink);
+            else
+                cell.Fill(ex + 1, 38, 4, 7, ink);
+        }
+        int open = int(std::lround(2 + 5 * std::fabs(std::sin(f * 3.14159265358979323846 / 10))));
+        if (losing) {
+            cell.Fill(36, 62, 16, 2, ink);
+            cell.Fill(34, 64, 2, 2, ink);
+            cell.Fill(52, 64, 2, 2, ink);
+            cell.Disc(68, 30 + 2 * f % 30, 3.5, {96, 176, 255});
+        } else {
+            cell.Fill(36, 58, 16, open, {176, 48, 64});
+            cell.Border(36, 58, 16, open, 1, ink);
+        }
+        cell.Text(5, 5, ch.number, 1, kWhite);
+        cell.Text(71, 5, player == 2 ? "2P" : "1P", 1, kWhite);
+        cell.Text(5, 79, ch.name, 1, kWhite);
+        k.Paste(cell, 88 * (f % 10), 88 * (f / 10));
+    }
+    return k;
+}
+
+Canvas RandomSheet() {
+    Canvas k(880, 176, {160, 160, 176});
+    for (int f = 0; f < 20; ++f) {
+        Canvas cell(88, 88, {160, 160, 176});
+        cell.Border(0, 0, 88, 88, 2, {96, 96, 112});
+        cell.Label(44, 44, "?", 6, kWhite, {64, 64, 80});
+        k.Paste(cell, 88 * (f % 10), 88 * (f / 10));
+    }
+    return k;
+}
+
+Canvas NamePlate(const std::string& name, Rgb c) {
+    Canvas k(88, 24, Shade(c, 50));
+    k.Border(0, 0, 88, 24, 1, Shade(c, 120));
+    k.Label(44, 12, name, 1, kWhite, kBlack);
+    return k;
+}
+
+Canvas SelectCursor(Rgb c, const std::string& tag) {
+    Canvas k(96, 96, kBlack, 0);
+    k.Border(0, 0, 96, 96, 4, c);
+    k.Fill(4, 4, 15, 11, c);
+    k.Text(6, 6, tag, 1, kWhite);
+    return k;
+}
+
+// ---- Screens ------------------------------------------------------------
+
+Canvas Tile(Rgb c) {
+    Canvas k(128, 128, c);
+    k.Border(0, 0, 128, 128, 2, Shade(c, 115));
+    for (int d = 0; d < 24; ++d) {
+        k.Fill(64 - d, 40 + d, 2 * d, 1, Shade(c, 108));
+        k.Fill(64 - d, 88 - d, 2 * d, 1, Shade(c, 108));
+    }
+    return k;
+}
+
+Canvas Backdrop(Rgb top, Rgb bottom) {
+    Canvas k(640, 480, top);
+    k.Gradient(0, 0, 640, 480, top, bottom);
+    for (int y = 16; y < 480; y += 32)
+        for (int x = 16; x < 640; x += 32) k.Fill(x, y, 2, 2, Shade(bottom, 120));
+    return k;
+}
+
+Canvas Logo() {
+    Canvas k(640, 480, kLogoBackdrop);
+    k.Label(320, 220, "PLINOA", 10, kWhite, {24, 48, 96});
+    k.Label(320, 300, "PLACEHOLDER ART", 2, kWhite, {24, 48, 96});
+    return k;
+}
+
+Canvas TitleDecor() {
+    Canvas k(640, 480, kBlack, 0);
+    for (int i = 0; i < 25; ++i) k.Paste(Block(1, kBlockColours[i % 5]), i * 26 - 5, 454);
+    for (int i = 0; i < 25; ++i) k.Paste(Block(1, kBlockColours[(i + 2) % 5]), i * 26 + 8, 428);
+    return k;
+}
+
+Canvas TitleLogo() {
+    Canvas k(640, 200, kBlack, 0);
+    k.Label(320, 100, "PLINOA", 12, {255, 240, 160}, {96, 48, 16});
+    return k;
+}
+
+Canvas MenuItem(const std::string& word, Rgb c) {
+    Canvas k(380, 48, kBlack, 0);
+    k.Fill(4, 0, 372, 48, Shade(c, 60));
+    k.Fill(0, 4, 380, 40, Shade(c, 60));
+    k.Fill(6, 4, 368, 40, c);
+    k.Text(20, 14, word, 3, Shade(c, 30));
+    k.Text(18, 12, word, 3, kWhite);
+    return k;
+}
+
+// Full-screen frame: a title bar and translucent panels; the rest is clear.
+Canvas ScreenFrame(const std::string& title, const std::vector<std::vector<int>>& panels) {
+    Canvas k(640, 480, kBlack, 0);
+    k.Fill(0, 0, 640, 36, {32, 32, 72});
+    k.Fill(0, 36, 640, 2, kFrame);
+    k.Text(14, 8, title, 3, kWhite);
+    for (const auto& p : panels) {
+        k.Fill(p[0], p[1], p[2], p[3], {0, 0, 32}, 160);
+        k.Border(p[0], p[1], p[2], p[3], 2, kFrame);
+    }
+    return k;
+}
+
+Canvas CharaSelectFrame() {
+    Canvas k = ScreenFrame("CHARACTER SELECT", {{0, 340, 640, 140}});
+    for (int i = 0; i < 12; ++i) k.Border(24 + 100 * (i % 6), 59 + 100 * (i / 6), 92, 92, 2, kFrame);
+    return k;
+}
+
+Canvas Translucent(int w, int h) {
+    Canvas k(w, h, {0, 0, 32}, 176);
+    k.Border(0, 0, w, h, 3, kFrame);
+    return k;
+}
+
+Canvas RankingBoard() {
+    Canvas k = Translucent(310, 440);
+    for (int i = 1; i < 10; ++i) k.Fill(20, 55 + 40 * i, 270, 1, {80, 88, 150});
+    return k;
+}
+
+// ---- Sounds -------------------------------------------------------------
+
+using S = Segment;
+
+struct Effects {
+    const char* name;
+    std::vector<Segment> segments;
+};
+
+std::vector<Effects> EffectTable() {
+    std::vector<Effects> t = {
+        {"launch.wav", {S{660, 330, 0.08, Wave::Square, 0.5}}},
+        {"Erase.wav", {S{880, 1320, 0.15, Wave::Sine, 0.6}}},
+        {"Move.wav", {S{1000, 1000, 0.04, Wave::Square, 0.4}}},
+        {"Explosion.wav", {S{0, 0, 0.45, Wave::Noise, 0.7}}},
+        {"Alert03.wav", {S{880, 880, 0.1, Wave::Square, 0.5}, S{660, 660, 0.1, Wave::Square, 0.5},
+                         S{880, 880, 0.1, Wave::Square, 0.5}}},
+        {"7140-33.wav", {S{440, 220, 0.5, Wave::Sine, 0.6}}},
+        {"Count321.wav", {S{660, 660, 0.12, Wave::Sine, 0.6}}},
+        {"Count0.wav", {S{1320, 1320, 0.3, Wave::Sine, 0.6}}},
+        {"Pause.wav", {S{523, 523, 0.09, Wave::Square, 0.4}, S{784, 784, 0.12, Wave::Square, 0.4}}},
+        {"TimeOver.wav", {S{392, 196, 0.6, Wave::Square, 0.5}}},
+        {"Decision.wav", {S{988, 494, 0.12, Wave::Sine, 0.6}}},
+        {"CharaSelect.wav", {S{1200, 1400, 0.05, Wave::Square, 0.35}}},
+        {"logoSe.wav", {S{523, 523, 0.1, Wave::Sine, 0.5}, S{659, 659, 0.1, Wave::Sine, 0.5},
+                        S{784, 784, 0.1, Wave::Sine, 0.5}, S{1047, 1047, 0.3, Wave::Sine, 0.5}}},
+    };
+    // Chain sounds climb a whole tone per step.
+    static const std::string kRensa[10] = {"Rensa1.wav", "Rensa2.wav", "Rensa3.wav", "Rensa4.wav", "Rensa5.wav",
+                                           "Rensa6.wav", "Rensa7.wav", "Rensa8.wav", "Rensa9.wav", "Rensa10.wav"};
+    for (int k = 0; k < 10; ++k) {
+        double hz = 440.0 * std::pow(2.0, k / 6.0);
+        t.push_back({kRensa[k].c_str(), {S{hz, hz, 0.07, Wave::Sine, 0.5}, S{hz * 1.5, hz * 1.5, 0.12, Wave::Sine, 0.5}}});
+    }
+    return t;
+}
+
+struct Track {
+    std::string path;
+    int loopStartMs;
+    Tune tune;
+};
+
+const Track kTracks[] = {
+    {kBgm + "mainbgm_01.ogg", 34050, {57, false, 132, 0}}, {kBgm + "mainbgm_02.ogg", 13333, {60, false, 120, 1}},
+    {kBgm + "mainbgm_03.ogg", 3075, {62, true, 140, 2}},   {kBgm + "mainbgm_04.ogg", 2770, {55, false, 112, 3}},
+    {kBgm + "mainbgm_05.ogg", 4350, {64, true, 126, 0}},   {kBgm + "mainbgm_06.ogg", 5045, {59, false, 136, 1}},
+    {kBgm + "mainbgm_07.ogg", 24757, {53, true, 100, 2}},  {kBgm + "mainbgm_12.ogg", 14150, {61, false, 144, 3}},
+    {kBgm + "mainbgm_13.ogg", 37300, {56, true, 150, 0}},  {kBgm + "mainbgm_14.ogg", 9580, {60, false, 116, 2}},
+    {kBgm + "menubgm.ogg", 0, {65, false, 108, 1}},        {kBgm + "SelectBgm.ogg", 0, {58, false, 124, 3}},
+    {"OreBgm/OreBgm_1.ogg", 0, {48, false, 120, 0}},       {"OreBgm/OreBgm_2.ogg", 0, {50, true, 120, 1}},
+    {"OreBgm/OreBgm_3.ogg", 0, {52, false, 120, 2}},       {"OreBgm/OreBgm_4.ogg", 0, {54, true, 120, 3}},
+    {"OreBgm/OreBgm_5.ogg", 0, {56, false, 120, 0}},
+};
+
+// ---- The set ------------------------------------------------------------
+
+std::vector<Asset> Build() {
+    std::vector<Asset> v;
+    auto pic = [&v](const std::string& path, std::function<Canvas()> make) {
+        v.push_back({path, AssetKind::Picture, std::move(make), nullptr});
+    };
+
+    for (int ci = 0; ci < 5; ++ci) {
+        const Rgb c = kBlockColours[ci];
+        const std::string L(1, kColourLetters[ci]);
+        for (int p = 1; p <= 6; ++p) {
+            pic(kIf + "Block_" + L + std::to_string(p) + ".png", [p, c] { return Block(p, c); });
+            if (p == 1 || p >= 4)
+                pic(kIf + "TevroBlock_" + L + std::to_string(p) + ".png", [p, c] { return StarBlock(p, c); });
+        }
+        pic(kIf + "GuideBar_" + L + ".png", [c] { return GuideBar(c); });
+        pic(kIf + "Effect2_" + L + ".png", [c] { return EraseEffect(c); });
+    }
+
+    pic(kIf + "FieldBack.png", FieldBack);
+    pic(kIf + "FieldFrame.png", [] { return Framed(192, 445, 5); });
+    pic(kIf + "NextBack.png", NextBack);
+    pic(kIf + "NextFrame.png", NextFrame);
+    pic(kIf + "ScoreBoard.png", ScoreBoard);
+    pic(kIf + "FaceBack.png", [] { return Canvas(98, 126, {40, 44, 72}); });
+    pic(kIf + "FaceFrame.png", [] { return Framed(98, 126, 5); });
+    pic(kIf + "HP_G.png", [] { return HpGauge({48, 200, 72}); });
+    pic(kIf + "HP_Y.png", [] { return HpGauge({240, 208, 32}); });
+    pic(kIf + "WatchBoard.png", [] { return Panel(120, 34); });
+    pic(kIf + "Counter_S.png", [] { return Counter(9, "", {208, 64, 64}); });
+    pic(kIf + "Counter_M.png", [] { return Counter(18, "", {208, 64, 64}); });
+    pic(kIf + "Counter_L5.png", [] { return Counter(18, "5", {224, 128, 32}); });
+    pic(kIf + "Counter_L10.png", [] { return Counter(18, "10", {192, 48, 160}); });
+    pic(kIf + "Counter_L20.png", [] { return Counter(18, "20", {96, 48, 192}); });
+    pic(kIf + "Counter_L50.png", [] { return Counter(18, "50", {32, 32, 32}); });
+    pic(kIf + "Num_R.png", [] { return DigitStrip(16, 22, 3, {240, 72, 72}, true); });
+    pic(kIf + "Num_G.png", [] { return DigitStrip(16, 22, 3, {64, 224, 96}, true); });
+    pic(kIf + "Num_Y.png", [] { return DigitStrip(16, 22, 3, {248, 224, 64}, true); });
+    pic(kIf + "Num_B.png", [] { return DigitStrip(16, 22, 3, {96, 160, 255}, true); });
+    pic(kIf + "MiniNum.png", [] { return DigitStrip(10, 14, 2, {255, 255, 200}, false); });
+    pic(kIf + "Colon.png", Colon);
+    pic(kIf + "Rensa.png", [] { return Word(64, 18, "CHAIN", {255, 224, 96}, 0); });
+    pic(kIf + "Plus.png", [] { return Word(12, 14, "+", {255, 255, 200}, 0); });
+    pic(kIf + "Text_GameOver.png", [] { return Word(182, 60, "GAME OVER", {255, 96, 96}, 128); });
+    pic(kIf + "Text_Win.png", [] { return Word(182, 60, "WIN", {255, 224, 64}, 128); });
+    pic(kIf + "Text_Lose.png", [] { return Word(182, 60, "LOSE", {128, 160, 255}, 128); });
+    pic(kIf + "Text_Pause.png", [] { return Word(182, 60, "PAUSE", kWhite, 128); });
+    pic(kIf + "Text_TimeUp.png", [] { return Word(182, 60, "TIME UP", {255, 160, 64}, 128); });
+    pic(kIf + "T_Title.png", TitleLogo);
+    pic(kIf + "T_PressStart.png", [] { return Word(640, 40, "PRESS START", kWhite, 0); });
+    pic(kIf + "Cursor1P.png", [] { return SelectCursor({240, 64, 64}, "1P"); });
+    pic(kIf + "Cursor2P.png", [] { return SelectCursor({64, 112, 240}, "2P"); });
+
+    pic(kBg + "logo.png", Logo);
+    pic(kBg + "BackGround.png", [] { return Backdrop({24, 40, 96}, {96, 160, 224}); });
+    pic(kBg + "BackTitle.png", TitleDecor);
+    pic(kBg + "Back_Sogen.png", [] { return Backdrop({40, 80, 56}, {16, 36, 28}); });
+    pic(kBg + "Back_Menu01.png", [] { return Tile({64, 96, 176}); });
+    pic(kBg + "Back_Menu02.png", [] { return Tile({48, 72, 144}); });
+    pic(kBg + "Back_Menu03.png", [] { return Tile({176, 80, 112}); });
+    pic(kBg + "Back_Menu04.png", [] { return Tile({144, 56, 88}); });
+    pic(kBg + "Back_Menu05.png", [] { return Tile({64, 144, 96}); });
+    pic(kBg + "Back_Menu06.png", [] { return Tile({48, 112, 72}); });
+    pic(kBg + "RankingBoard.png", RankingBoard);
+    pic(kBg + "CharaSelect.png", CharaSelectFrame);
+    pic(kBg + "Result.png", [] { return ScreenFrame("RESULT", {{16, 86, 288, 108}, {352, 36, 280, 432}, {16, 240, 320, 220}}); });
+    pic(kBg + "Result2P.png", [] { return ScreenFrame("RESULT", {{16, 44, 296, 296}, {328, 44, 296, 296}, {16, 350, 608, 120}}); });
+
+    struct Item {
+        const char* file;
+        const char* word;
+        Rgb colour;
+    };
+    static const Item kItems[] = {
+        {"Menu_1PPlay", "1P PLAY", {56, 104, 216}},       {"Menu_2PPlay", "2P PLAY", {208, 64, 64}},
+        {"Menu_HowToPlay", "HOW TO PLAY", {40, 160, 176}}, {"Menu_Option", "OPTION", {200, 168, 32}},
+        {"Menu_Record", "RECORD", {56, 160, 72}},         {"Menu_Back_Y", "BACK", {200, 168, 32}},
+        {"Menu_Back_B", "BACK", {56, 104, 216}},          {"Menu_Back_R", "BACK", {208, 64, 64}},
+        {"Menu_Exit", "EXIT", {112, 112, 128}},           {"Menu_Endress", "ENDLESS", {56, 104, 216}},
+        {"Menu_ScoreAttack", "SCORE ATTACK", {56, 104, 216}}, {"Menu_Story", "STORY", {56, 104, 216}},
+        {"Menu_Practice", "PRACTICE", {56, 104, 216}},    {"Menu_Survival", "SURVIVAL", {56, 104, 216}},
+        {"Menu_VSCom", "VS COM", {208, 64, 64}},          {"Menu_VS2P", "VS 2P", {208, 64, 64}},
+        {"Menu_VS2P_not", "VS 2P", {112, 112, 128}},      {"Menu_SoundTest", "SOUND TEST", {200, 168, 32}},
+        {"Menu_Size", "SCREEN SIZE", {200, 168, 32}},     {"Menu_Button", "BUTTON", {200, 168, 32}},
+        {"Menu_Frame", "FRAME RATE", {200, 168, 32}},     {"Menu_Delete", "DELETE RECORDS", {200, 168, 32}},
+        {"Menu_AdvRule", "ABILITIES", {56, 104, 216}},    {"Menu_BGM", "BGM", {56, 104, 216}},
+        {"Menu_Ojama", "ATTACK", {56, 104, 216}},         {"Menu_Block", "BLOCK", {56, 104, 216}},
+        {"Menu_Play", "PLAY", {208, 64, 64}},
+    };
+    for (const Item& it : kItems) pic(kMenu + it.file + ".png", [it] { return MenuItem(it.word, it.colour); });
+    pic(kMenu + "TextBoard.png", [] { return Translucent(640, 120); });
+
+    for (const Character& ch : kCharacters) {
+        for (int player : {1, 2}) {
+            const std::string n = std::to_string(player);
+            pic(kChara + "D" + ch.number + "_Normal" + n + ".png", [&ch, player] { return FaceSheet(ch, false, player); });
+            pic(kChara + "D" + ch.number + "_Lose" + n + ".png", [&ch, player] { return FaceSheet(ch, true, player); });
+        }
+        pic(kChara + "CharaName" + ch.number + "_S.png", [&ch] { return NamePlate(ch.name, ch.colour); });
+    }
+    pic(kChara + "D00_Rand.png", RandomSheet);
+    pic(kChara + "CharaName00_S.png", [] { return NamePlate("RANDOM", {160, 160, 176}); });
+
+    for (const Effects& e : EffectTable()) {
+        std::vector<Segment> segs = e.segments;
+        v.push_back({kSe + e.name, AssetKind::Sound, nullptr, [segs] { return Effect(segs); }});
+    }
+    for (const Track& t : kTracks)
+        v.push_back({t.path, AssetKind::Music, nullptr, [t] { return Music(t.tune, t.loopStartMs); }});
+    return v;
+}
+
+}  // namespace
+
+const std::vector<Asset>& AllAssets() {
+    static const std::vector<Asset> set = Build();
+    return set;
+}
+
+bool WriteAssetSet(const std::string& folder, std::string* error) {
+    int serial = 0;
+    for (const Asset& a : AllAssets()) {
+        const std::string path = folder + "/" + a.path;
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        bool ok = false;
+        switch (a.kind) {
+        case AssetKind::Picture: ok = WritePicture(path, a.picture()); break;
+        case AssetKind::Sound: ok = WriteWav(path, a.samples()); break;
+        case AssetKind::Music: ok = WriteOgg(path, a.samples(), ++serial); break;
+        }
+        if (!ok) {
+            if (error) *error = path;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace genassets

@@ -1,0 +1,35 @@
+#pragma once
+// The complete placeholder asset set of the game: every picture, sound effect
+// and music track it loads, at the sizes and cell layouts it draws them with.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/genassets/Canvas.h"
+
+namespace genassets {
+
+enum class AssetKind { Picture, Sound, Music };
+
+struct Asset {
+    std::string path;  // relative to the game folder, '/' separated
+    AssetKind kind;
+    std::function<Canvas()> picture;        // Picture
+    std::function<std::vector<float>()> samples;  // Sound and Music
+};
+
+// Block colours 1..5 in slot order B, R, W, G, Y.
+extern const Rgb kBlockColours[5];
+// Every normal block picture shows its plain colour at this pixel, whatever
+// its pattern, so a screenshot can tell the colour of a board cell.
+constexpr int kBlockProbeX = 4, kBlockProbeY = 13;
+// The logo picture's plain backdrop colour.
+extern const Rgb kLogoBackdrop;
+
+const std::vector<Asset>& AllAssets();
+
+// Writes every asset below folder, creating the sub-folders. Returns false and
+// sets error (the failing path) when something cannot be written.
+bool WriteAssetSet(const std::string& folder, std::string* error);
+
+}  // namespace genassets

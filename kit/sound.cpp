@@ -480,7 +480,7 @@ int NewHandle(std::shared_ptr<Sound> s) {
 std::shared_ptr<Sound> Load(const char* path, int buffers) {
     if (!path || strlen(path) > 1024) return nullptr;
     char full[2048];
-    ConvertFullPath(path, full, nullptr);
+    if (ConvertFullPath(path, full, nullptr) != 0) return nullptr;
     auto s = std::make_shared<Sound>();
     s->buffers = buffers;
     s->path = full;

@@ -10,9 +10,6 @@
 
 namespace genassets {
 
-const Rgb kBlockColours[5] = {{48, 96, 232}, {224, 48, 48}, {232, 232, 232}, {48, 184, 64}, {240, 208, 32}};
-const Rgb kLogoBackdrop = {64, 128, 192};
-
 namespace {
 
 const char kColourLetters[] = "BRWGY";

@@ -1,0 +1,228 @@
+#include "tests/e2e/Harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int ElapsedMs(Clock::time_point since) {
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::vector<char*> Argv(const std::vector<std::string>& args) {
+    std::vector<char*> v;
+    for (const std::string& a : args) v.push_back(const_cast<char*>(a.c_str()));
+    v.push_back(nullptr);
+    return v;
+}
+
+// Exit code of a finished child, or -1000 while it runs.
+int Reap(pid_t pid, bool block) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, block ? 0 : WNOHANG);
+    if (r != pid) return -1000;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+Rgb Screen::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w || y >= h) return {-1, -1, -1};
+    size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+int Run(const std::vector<std::string>& argv, std::string* out, int timeoutMs) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) dup2(devnull, 2);
+        std::vector<char*> v = Argv(argv);
+        execvp(v[0], v.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string text;
+    const auto start = Clock::now();
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        int left = timeoutMs - ElapsedMs(start);
+        if (left <= 0) break;
+        if (poll(&p, 1, left) <= 0) break;
+        char buf[65536];
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        text.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    int code = Reap(pid, false);
+    while (code == -1000 && ElapsedMs(start) < timeoutMs) {
+        SleepMs(5);
+        code = Reap(pid, false);
+    }
+    if (code == -1000) {
+        kill(pid, SIGKILL);
+        Reap(pid, true);
+        return -1;
+    }
+    if (out) *out = text;
+    return code;
+}
+
+Xserver::Xserver() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        // -displayfd: the server picks a free display and tells us its number.
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (pid_ > 0 && poll(&p, 1, 10000) > 0) {
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+}
+
+Xserver::~Xserver() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        Reap(pid_, true);
+    }
+}
+
+std::string CopyGameFolder(const std::string& prepared, const std::string& name) {
+    std::string dir = "/tmp/plinoa-e2e-" + name + "-" + std::to_string(getpid());
+    if (Run({"rm", "-rf", dir}) != 0 || Run({"cp", "-r", prepared, dir}) != 0) return "";
+    return dir;
+}
+
+Game::Game(const Xserver& x, const std::string& folder) : x_(x) {
+    // The kit lets one copy of the game run per machine; another test's copy
+    // may still be running, so a start refused that way (-1) is tried again.
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            setenv("DISPLAY", x_.Display().c_str(), 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            int devnull = open("/dev/null", O_WRONLY);
+            if (devnull >= 0) dup2(devnull, 1);
+            execl(PLINOA_E2E_PROGRAM, PLINOA_E2E_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        SleepMs(300);
+        int code = Reap(pid_, false);
+        if (code == -1000) return;  // running
+        if (code != 255) {
+            exitCode_ = code;
+            pid_ = -1;
+            return;
+        }
+        SleepMs(700);
+    }
+    pid_ = -1;
+}
+
+Game::~Game() {
+    if (pid_ > 0 && exitCode_ == -1000) {
+        kill(pid_, SIGKILL);
+        Reap(pid_, true);
+    }
+}
+
+int Game::Xdo(const std::vector<std::string>& args, std::string* out, int timeoutMs) {
+    std::vector<std::string> argv = {"env", "DISPLAY=" + x_.Display(), "xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Run(argv, out, timeoutMs);
+}
+
+bool Game::WaitWindow(int timeoutMs) {
+    if (pid_ <= 0) return false;
+    std::string out;
+    if (Xdo({"search", "--sync", "--onlyvisible", "--pid", std::to_string(pid_)}, &out, timeoutMs) != 0) return false;
+    window_ = out.substr(0, out.find('\n'));
+    return !window_.empty() && Xdo({"windowfocus", "--sync", window_}) == 0;
+}
+
+void Game::Press(const std::string& key, int holdMs) {
+    Xdo({"keydown", key});
+    SleepMs(holdMs);
+    Xdo({"keyup", key});
+    SleepMs(60);  // a released frame or two before the next press
+}
+
+bool Game::Shot(Screen& out) {
+    if (window_.empty()) return false;
+    std::string raw;
+    if (Run({"env", "DISPLAY=" + x_.Display(), "import", "-silent", "-window", window_, "-depth", "8", "rgb:-"}, &raw) != 0)
+        return false;
+    if (raw.size() != 640u * 480u * 3u) return false;
+    out.w = 640;
+    out.h = 480;
+    out.rgb.assign(raw.begin(), raw.end());
+    return true;
+}
+
+bool Game::WaitFor(const std::function<bool(const Screen&)>& check, int timeoutMs, Screen* last) {
+    const auto start = Clock::now();
+    Screen s;
+    do {
+        if (Shot(s) && check(s)) {
+            if (last) *last = s;
+            return true;
+        }
+        SleepMs(20);
+    } while (ElapsedMs(start) < timeoutMs);
+    if (last) *last = s;
+    return false;
+}
+
+int Game::WaitExit(int timeoutMs) {
+    const auto start = Clock::now();
+    while (pid_ > 0 && exitCode_ == -1000) {
+        exitCode_ = Reap(pid_, false);
+        if (exitCode_ != -1000 || ElapsedMs(start) >= timeoutMs) break;
+        SleepMs(10);
+    }
+    return exitCode_;
+}
+
+}  // namespace e2e

@@ -1,0 +1,70 @@
+#pragma once
+// Runs the real game program in a private X server, presses keys on it with
+// xdotool and reads what its window shows.
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Screen {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    Rgb At(int x, int y) const;
+};
+
+// |difference| of every channel at most tolerance (the game draws in 16-bit colour).
+bool Near(Rgb a, Rgb b, int tolerance = 10);
+
+// Runs a program to its end (killed after timeoutMs), returning its exit code
+// or -1; stdout goes to out when given.
+int Run(const std::vector<std::string>& argv, std::string* out = nullptr, int timeoutMs = 10000);
+
+// An Xvfb of 640 x 480 that only this test uses, so no other window takes the
+// key focus or covers the game.
+class Xserver {
+public:
+    Xserver();
+    ~Xserver();
+    bool Ok() const { return !display_.empty(); }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// A copy of a prepared game folder in a scratch place.
+std::string CopyGameFolder(const std::string& prepared, const std::string& name);
+
+class Game {
+public:
+    Game(const Xserver& x, const std::string& folder);
+    ~Game();  // kills the program when it still runs
+
+    // Waits for the window to appear and gives it the key focus.
+    bool WaitWindow(int timeoutMs = 10000);
+    // Holds the key for a few frames, so the game sees it pressed, then lets go.
+    void Press(const std::string& key, int holdMs = 90);
+    bool Shot(Screen& out);
+    // Takes screenshots until one satisfies the check; false after timeoutMs.
+    bool WaitFor(const std::function<bool(const Screen&)>& check, int timeoutMs, Screen* last = nullptr);
+    // Exit code, or -1000 when the program is still running after timeoutMs.
+    int WaitExit(int timeoutMs);
+
+private:
+    int Xdo(const std::vector<std::string>& args, std::string* out = nullptr, int timeoutMs = 5000);
+
+    const Xserver& x_;
+    pid_t pid_ = -1;
+    int exitCode_ = -1000;
+    std::string window_;
+};
+
+}  // namespace e2e

@@ -26,8 +26,10 @@ protected:
     void Immortal() { S().board.hp = C_Field::kMaxHp; }
     // Makes the board lose; the next update is the first of the end state.
     void ToEnd() {
-        S().board.hp = 0;
-        while (S().state == P1::STATE_PLAYING) Frame();
+        while (S().state == P1::STATE_PLAYING) {
+            S().board.hp = 0;  // held down: a chain would give some back
+            Frame();
+        }
         ASSERT_EQ(S().state, P1::STATE_ENDED);
     }
     // Digits drawn by the timer, left to right, as digit values.

@@ -23,8 +23,10 @@ protected:
     }
     // The right board loses; the next update is the first of the end state.
     void P2Loses() {
-        S().boardP2.hp = 0;
-        while (S().state == P2::STATE_PLAYING) Frame();
+        while (S().state == P2::STATE_PLAYING) {
+            S().boardP2.hp = 0;  // held down: a chain would give some back
+            Frame();
+        }
         ASSERT_EQ(S().state, P2::STATE_ENDED);
     }
 };

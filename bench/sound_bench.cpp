@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -32,11 +33,13 @@ int LoadAs(const char* name, int type) {
     return h;
 }
 
-void Report(benchmark::State& state, double audioSecondsPerIteration) {
+using Clock = std::chrono::steady_clock;
+
+void Report(benchmark::State& state, Clock::time_point began, double audioSecondsPerIteration) {
     double audio = audioSecondsPerIteration * double(state.iterations());
-    state.counters["realtime_x"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
-    state.counters["core_pct"] =
-        benchmark::Counter(audio / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    double spent = std::chrono::duration<double>(Clock::now() - began).count();
+    state.counters["realtime_x"] = audio / spent;
+    state.counters["core_pct"] = 100.0 * spent / audio;
 }
 
 // 16 looped voices, 10 ms of output per iteration. Arg 0: 10 WAV voices and
@@ -61,8 +64,9 @@ void BM_Mix16Voices(benchmark::State& state) {
     }
     for (int h : voices) PlaySoundHandle(h, 3, 1);
     kit_test::WaitSoundStreamPass();
+    Clock::time_point began = Clock::now();
     for (auto _ : state) kit_test::AdvanceClock(10);
-    Report(state, 0.010);
+    Report(state, began, 0.010);
     EndLibrary();
 }
 BENCHMARK(BM_Mix16Voices)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -75,12 +79,13 @@ void BM_DecodeOggMinute(benchmark::State& state) {
         return;
     }
     sound_files::Write("minute.ogg", sound_files::Ogg(sound_files::Make(60.0, 44100, 2, Music), 44100, 2, 0.5f));
+    Clock::time_point began = Clock::now();
     for (auto _ : state) {
         int h = LoadAs("minute.ogg", 0);
         if (h == -1) state.SkipWithError("decoding failed");
         DeleteHandle(h);
     }
-    Report(state, 60.0);
+    Report(state, began, 60.0);
     EndLibrary();
 }
 BENCHMARK(BM_DecodeOggMinute)->Unit(benchmark::kMillisecond);

@@ -63,6 +63,8 @@ TEST_F(Program, LogoFadesInShowsAndFadesOutOnA) {
 TEST_F(Program, EscEndsWithZeroAndWritesTheKeyBindings) {
     Game game(x_, folder_);
     ASSERT_TRUE(game.WaitWindow());
+    // Keys count once the frame loop runs, which the first logo frame shows.
+    ASSERT_TRUE(game.WaitFor([](const Screen& shot) { return shot.At(kLogoX, kLogoY).b > 0; }, 10000));
     game.Press("Escape");
     EXPECT_EQ(game.WaitExit(5000), 0);
     std::string keys = ReadAll(folder_ + "/SaveData/keyData.dat");

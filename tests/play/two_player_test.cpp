@@ -389,3 +389,37 @@ TEST_F(TwoPlayer, Labels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two-player timer counts all rounds of a run, with a hundreds-of-minutes digit.
+TEST_F(TwoPlayer, TimerCountsEarlierRoundsToo) {
+    struct Case {
+        int past, frame;
+        int hundreds;  // -1: not drawn
+        int tens, minutes, tenths;
+    } cases[] = {
+        {0, 0, -1, 0, 0, 0},
+        {3000, 601, -1, 0, 1, 0},        // t = 600
+        {0, 359994, -1, 9, 9, 9},        // t = 59999: 99:59:9
+        {359000, 1000, 1, 0, 0, 0},      // t = 60000: 100 minutes
+        {720000, 36066, 2, 1, 0, 1},     // t = 126011: 210 minutes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.past + c.frame);
+        StartMode(MODE_VS_2P);
+        ToPlay();
+        Frame({kStart});
+        S().pastRoundFrames = c.past;
+        S().frame = c.frame;
+        Frame();
+        const int* d = S().digits;
+        EXPECT_EQ(DrawnAt(257, 6), c.hundreds < 0 ? std::vector<int>{} : std::vector<int>{d[c.hundreds]});
+        EXPECT_EQ(DrawnAt(273, 6), std::vector<int>{d[c.tens]});
+        EXPECT_EQ(DrawnAt(289, 6), std::vector<int>{d[c.minutes]});
+        EXPECT_EQ(DrawnAt(357, 6), std::vector<int>{d[c.tenths]});
+        loop.reset();
+    }
+}
+
+}  // namespace

@@ -147,6 +147,14 @@ TEST_F(AssetSet, BlocksShowTheirColourAtTheProbeAndDigitCellsDiffer) {
 TEST_F(AssetSet, SoundsAreDistinctWavesAndMusicIsVorbis) {
     std::set<std::string> effects;
     for (const auto& a : AllAssets()) {
+        if (a.kind == AssetKind::Picture) continue;
+        for (int type : {0, 2, 3}) {  // decoded, compressed and streamed, as the game loads them
+            SetSoundLoadType(type);
+            int h = LoadSoundFile(a.path.c_str());
+            EXPECT_NE(h, -1) << a.path << " load type " << type;
+            DeleteHandle(h);
+        }
+        SetSoundLoadType(0);
         if (a.kind == AssetKind::Sound) {
             std::string wav = ReadAll(a.path);
             ASSERT_GT(wav.size(), 44u) << a.path;

@@ -380,7 +380,10 @@ int EndLibrary() {
     kit::TextEnd();
     extern void KitReleaseGraphics();
     KitReleaseGraphics();
-    if (!g.headless) EndWindow();
+    if (!g.headless) {
+        EndWindow();
+        SDL_Quit();
+    }
     TermArchiveTable();
     TermFileHandles();
     if (g.lockSocket >= 0) close(g.lockSocket);

@@ -3,8 +3,12 @@
 #include <dirent.h>
 #include <iconv.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstring>
+#include <ctime>
+#include <unordered_map>
 #include <mutex>
 #include <vector>
 
@@ -57,19 +61,78 @@ bool Exists(const std::string& p) {
     return lstat(p.c_str(), &st) == 0;
 }
 
+std::string Folded(const char* name) {
+    std::string r = name;
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return r;
+}
+
+// Listings of folders by folded name, reused while the folder's modification
+// time stays what it was (and is not so recent that a change could share it).
+struct Listing {
+    struct timespec mtime;
+    ino_t inode;
+    std::unordered_map<std::string, std::string> byFolded;
+};
+
+bool Settled(const struct timespec& t) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    int64_t ageMs = (int64_t(now.tv_sec) - t.tv_sec) * 1000 + (int64_t(now.tv_nsec) - t.tv_nsec) / 1000000;
+    return ageMs > 100;
+}
+
 // The entry of folder dir that equals name but for letter case, or empty.
 std::string FindFolded(const std::string& dir, const std::string& name) {
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return std::string();
-    std::string found;
-    while (dirent* e = readdir(d)) {
-        if (SameIgnoringAsciiCase(e->d_name, name)) {
-            found = e->d_name;
-            break;
+    static std::mutex lock;
+    static std::unordered_map<std::string, Listing> cache;
+    const std::string d = dir.empty() ? std::string(".") : dir;
+    struct stat st;
+    if (stat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::string();
+    std::string key = Folded(name.c_str());
+    // Relative folders depend on the current folder; only absolute ones are kept.
+    bool keep = d[0] == '/';
+    std::lock_guard<std::mutex> guard(lock);
+    if (keep) {
+        auto it = cache.find(d);
+        if (it != cache.end() && it->second.inode == st.st_ino && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+            it->second.mtime.tv_nsec == st.st_mtim.tv_nsec && Settled(st.st_mtim)) {
+            auto hit = it->second.byFolded.find(key);
+            return hit == it->second.byFolded.end() ? std::string() : hit->second;
         }
     }
-    closedir(d);
+    DIR* h = opendir(d.c_str());
+    if (!h) return std::string();
+    Listing listing{st.st_mtim, st.st_ino, {}};
+    while (dirent* e = readdir(h)) listing.byFolded.emplace(Folded(e->d_name), e->d_name);
+    closedir(h);
+    auto hit = listing.byFolded.find(key);
+    std::string found = hit == listing.byFolded.end() ? std::string() : hit->second;
+    if (keep) {
+        if (cache.size() >= 256) cache.clear();
+        cache[d] = std::move(listing);
+    }
     return found;
+}
+
+// The current folder's components: an absolute path that runs through it needs
+// no search for them.
+std::vector<std::string> CurrentComponents() {
+    std::vector<std::string> parts;
+    char buf[PATH_MAX];
+    if (!getcwd(buf, sizeof buf)) return parts;
+    std::string cur;
+    for (const char* p = buf;; ++p) {
+        if (*p == '/' || !*p) {
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+            if (!*p) break;
+        } else {
+            cur += *p;
+        }
+    }
+    return parts;
 }
 
 }  // namespace
@@ -128,10 +191,18 @@ std::string ToHostPath(const char* path) {
 
     std::string out = root;
     bool resolving = true;
+    std::vector<std::string> current;
+    if (root == "/") current = CurrentComponents();
+    bool onCurrent = true;
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& name = parts[i];
         std::string dir = out;
         if (i) out += '/';
+        onCurrent = onCurrent && i < current.size() && SameIgnoringAsciiCase(current[i].c_str(), name);
+        if (onCurrent) {
+            out += current[i];
+            continue;
+        }
         if (resolving && name != "." && name != "..") {
             if (!Exists(out + name)) {
                 std::string folded = FindFolded(dir, name);

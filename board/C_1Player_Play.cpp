@@ -1,7 +1,240 @@
 #include "board/C_1Player_Play.h"
 
-#include "framework/PlainScene.h"
+#include "board/Music.h"
+#include "framework/GameState.h"
+#include "framework/Ranking.h"
+#include "kit/kit.h"
 
-void C_1Player_Play::Init() { InitPlainScene(*this); }
-bool C_1Player_Play::Update() { return UpdateBackToDebug(*this); }
-void C_1Player_Play::Draw() { DrawBackHint("C_1Player_Play"); }
+namespace {
+
+const char kFontFace[] = "ＭＳ ゴシック";
+constexpr int kAntialiased = 18;
+
+const char* const kPauseItems[4] = {"つづける", "キャラを変える", "ルールを変える", "やめる"};
+
+// The panel's three counters: label, value, row.
+struct Counter {
+    const char* label;
+    int y;
+};
+const Counter kCounters[3] = {{"消去ブロック数", 330}, {"最高連鎖数", 360}, {"スピードレベル", 390}};
+
+}  // namespace
+
+C_1Player_Play::C_1Player_Play() {
+    for (int& d : digits) d = -1;
+}
+
+C_1Player_Play::~C_1Player_Play() {
+    DeleteFontHandle(fontLarge);
+    DeleteFontHandle(fontSmall);
+    for (int d : digits) DeleteHandle(d);
+    music.reset();
+    countSound.reset();
+    countEndSound.reset();
+    pauseSound.reset();
+    timeOverSound.reset();
+    moveSound.reset();
+    decideSound.reset();
+    background.reset();
+    watchBoard.reset();
+    colon.reset();
+    timeUpText.reset();
+    gameOverText.reset();
+}
+
+void C_1Player_Play::Init() {
+    gameState.abilitiesOn = false;
+    shownErased = 0;
+    fadeLevel = 0;
+    state = STATE_COUNTDOWN;
+    isScoreAttack = gameState.playMode == MODE_SCORE_ATTACK;
+    character = gameState.characterP1;
+    if (character == 11) character = GetRandomUpTo(10);
+    seed = GetRandomUpTo(GetMillisecondCount());
+    SeedRandom(seed);
+    board.NewGame(0, 1, seed, false, false, 16, 0);
+    board.SetCharacter(character);
+    frame = 0;
+    countdown = kCountdownFrames;
+    pauseCursor = 0;
+    gameState.maxChain = 0;
+    bgmChoice = gameState.bgmChoice;
+    LoadSounds();
+    background = MakeImage("Material/CG/BG/Back_Sogen.png");
+    watchBoard = MakeImage("Material/CG/InterFace/WatchBoard.png");
+    colon = MakeImage("Material/CG/InterFace/Colon.png");
+    LoadGraphicCells("Material/CG/InterFace/Num_B.png", 10, 10, 1, 16, 22, digits);
+    timeUpText = MakeImage("Material/CG/InterFace/Text_TimeUp.png");
+    gameOverText = MakeImage("Material/CG/InterFace/Text_GameOver.png");
+    fontSmall = CreateFontToHandle(kFontFace, 16, 0, kAntialiased, -1, -1, 0, -1);
+    fontLarge = CreateFontToHandle(kFontFace, 20, 0, kAntialiased, -1, -1, 0, -1);
+    fade->brightness = 0;
+    fade->step = 0;
+}
+
+void C_1Player_Play::LoadSounds() {
+    LoadPlaySounds(bgmChoice, music, countSound, countEndSound, pauseSound, &timeOverSound,
+                   moveSound, decideSound);
+}
+
+bool C_1Player_Play::Update() {
+    fade->brightness = fadeLevel;
+    fade->step = 0;
+    switch (state) {
+    case STATE_COUNTDOWN:
+        fadeLevel = fadeLevel < 255 ? fadeLevel + 5 : 255;
+        if (--countdown <= 0) {
+            state = STATE_PLAYING;
+            countdown = 0;
+            PlaySound(countEndSound, 1);
+        } else if (countdown % 60 == 0) {
+            PlaySound(countSound, 1);
+        }
+        board.UpdateRoundOver(state, false, 0);
+        return false;
+    case STATE_PLAYING: {
+        ++frame;
+        const bool lost = board.CheckLose();
+        if (lost || (isScoreAttack && frame >= kTimeLimit)) {
+            state = STATE_ENDED;
+            if (isScoreAttack && frame >= kTimeLimit) PlaySound(timeOverSound, 1);
+        } else if (isScoreAttack && frame >= kLastBeepsFrom && frame % 60 == 0) {
+            PlaySound(countSound, 1);
+        }
+        board.Update(frame, false);
+        HandleInput();
+        StepCounter();
+        return false;
+    }
+    case STATE_PAUSED:
+        UpdatePaused();
+        return false;
+    case STATE_ENDED:
+        ++countdown;
+        if (Confirmed()) {
+            gameState.scoreP1 = board.score;
+            gameState.playFrames = frame;
+            InsertHiScore();
+            *sceneId = SCENE_GAME_OVER;
+            state = STATE_FADE_END;
+        }
+        board.UpdateRoundOver(state, false, 0);
+        StepCounter();
+        return false;
+    default:
+        if (fadeLevel > 0) {
+            fadeLevel -= 5;
+            return false;
+        }
+        fadeLevel = 0;
+        return true;
+    }
+}
+
+bool C_1Player_Play::Confirmed() const {
+    if (input->IsJustPressed(BUTTON_START, 1)) return true;
+    if (countdown < kConfirmDelay || board.erasing) return false;
+    return input->IsJustPressed(BUTTON_A, 1) || input->IsJustPressed(BUTTON_A, 2);
+}
+
+void C_1Player_Play::UpdatePaused() {
+    if (input->IsJustPressed(BUTTON_START, 1)) {
+        PlaySound(pauseSound, 1);
+        state = STATE_PLAYING;
+        pauseCursor = 0;
+    }
+    if (input->IsJustPressed(BUTTON_A, 1)) {
+        switch (pauseCursor) {
+        case 0:
+            state = STATE_PLAYING;
+            PlaySound(pauseSound, 1);
+            break;
+        case 1:
+            *sceneId = SCENE_CHARA_SELECT;
+            state = STATE_FADE_QUIT;
+            PlaySound(decideSound, 1);
+            gameState.abilitiesOn = true;
+            break;
+        case 2:
+            *sceneId = SCENE_MENU;
+            state = STATE_FADE_QUIT;
+            PlaySound(decideSound, 1);
+            gameState.abilitiesOn = true;
+            break;
+        default:
+            *sceneId = SCENE_MENU;
+            gameState.QuitOnePlayerPause();
+            // Every quit leaves the next game at the normal attack power; 80 is the demo's.
+            gameState.attackUnit = 100;
+            state = STATE_FADE_QUIT;
+            PlaySound(decideSound, 1);
+            break;
+        }
+    }
+    if (input->IsJustPressed(BUTTON_UP, 1) && pauseCursor > 0) {
+        PlaySound(moveSound, 1);
+        --pauseCursor;
+    }
+    if (input->IsJustPressed(BUTTON_DOWN, 1) && pauseCursor < 3) {
+        PlaySound(moveSound, 1);
+        ++pauseCursor;
+    }
+}
+
+void C_1Player_Play::StepCounter() {
+    if (shownErased < board.erasedBlocks) ++shownErased;
+}
+
+void C_1Player_Play::HandleInput() {
+    if (input->IsJustPressed(BUTTON_A, 1)) board.Launch();
+    if (input->IsHeld(BUTTON_B, 1)) board.RiseFast();
+    if (input->IsJustPressed(BUTTON_START, 1) && state == STATE_PLAYING) {
+        state = STATE_PAUSED;
+        PlaySound(pauseSound, 1);
+    }
+    if (input->IsHeld(BUTTON_LEFT, 1)) board.MoveCursorLeft();
+    else board.leftRepeat = 0;
+    if (input->IsHeld(BUTTON_RIGHT, 1)) board.MoveCursorRight();
+    else board.rightRepeat = 0;
+}
+
+void C_1Player_Play::Draw() {
+    const unsigned white = MakeColorCode(255, 255, 255);
+    const unsigned grey = MakeColorCode(127, 127, 127);
+    DrawImage(0, 0, background, 0);
+    DrawImage(260, 0, watchBoard, 1);
+    board.Draw(state);
+    if (isScoreAttack && (state == STATE_ENDED || state == STATE_FADE_END))
+        DrawImage(20, 150, frame >= kTimeLimit ? timeUpText : gameOverText, 1);
+    if (state == STATE_PAUSED) {
+        for (int i = 0; i < 4; ++i) DrawTextWithFont(50, 250 + 30 * i, kPauseItems[i], white, fontLarge, 0);
+        DrawTextWithFont(27, 250 + 30 * pauseCursor, "→", white, fontLarge, 0);
+    }
+    const int values[3] = {shownErased, gameState.maxChain, frame / 500};
+    for (int pass = 0; pass < 2; ++pass) {
+        const int shift = pass == 0 ? 1 : 0;
+        const unsigned colour = pass == 0 ? grey : white;
+        for (const Counter& c : kCounters)
+            DrawTextWithFont(360 + shift, c.y + shift, c.label, colour, fontLarge, 0);
+        for (int i = 0; i < 3; ++i) {
+            const int width = MeasureFormattedTextWithFont(fontLarge, "%d", values[i]);
+            DrawFormattedTextWithFont(600 + shift - width, kCounters[i].y + shift, colour, fontLarge,
+                                      "%d", values[i]);
+        }
+    }
+    DrawTimer();
+}
+
+void C_1Player_Play::DrawTimer() {
+    const int t = (isScoreAttack ? kTimeLimit - frame : frame) / 6;
+    DrawGraphic(273, 6, digits[(t / 6000) % 10], 1);
+    DrawGraphic(289, 6, digits[(t / 600) % 10], 1);
+    DrawImage(305, 6, colon, 1);
+    DrawGraphic(315, 6, digits[(t / 100) % 6], 1);
+    DrawGraphic(331, 6, digits[(t / 10) % 10], 1);
+    DrawImage(347, 6, colon, 1);
+    DrawGraphic(357, 6, digits[t % 10], 1);
+    if (state == STATE_COUNTDOWN && countdown > 0 && countdown < 180)
+        DrawGraphic(103, 160, digits[(countdown / 60) % 10 + 1], 1);
+}

@@ -1,7 +1,365 @@
 #include "board/C_2Player_Play.h"
 
-#include "framework/PlainScene.h"
+#include "board/Music.h"
+#include "framework/GameState.h"
+#include "framework/Ranking.h"
+#include "framework/SaveData.h"
+#include "kit/kit.h"
 
-void C_2Player_Play::Init() { InitPlainScene(*this); }
-bool C_2Player_Play::Update() { return UpdateBackToDebug(*this); }
-void C_2Player_Play::Draw() { DrawBackHint("C_2Player_Play"); }
+namespace {
+
+const char kFontFace[] = "ＭＳ ゴシック";
+constexpr int kAntialiased = 18;
+constexpr int kRandomCharacter = 11;
+
+const char* const kPauseItems[4] = {"つづける", "キャラを変える", "ルールを変える", "やめる"};
+
+bool PadJust(int mask, int now, int before) { return (mask & now) && !(mask & before); }
+
+}  // namespace
+
+C_2Player_Play::C_2Player_Play() {
+    for (int& d : digits) d = -1;
+}
+
+C_2Player_Play::~C_2Player_Play() {
+    for (int d : digits) DeleteHandle(d);
+    DeleteFontHandle(fontSmall);
+    DeleteFontHandle(fontLarge);
+    music.reset();
+    countSound.reset();
+    countEndSound.reset();
+    pauseSound.reset();
+    moveSound.reset();
+    decideSound.reset();
+    background.reset();
+    watchBoard.reset();
+    colon.reset();
+}
+
+void C_2Player_Play::Init() {
+    GameState& g = gameState;
+    const bool survival = g.playMode == MODE_SURVIVAL;
+    const bool laterRound = survival && g.winsP1 != 0;
+    fadeLevel = 0;
+    state = STATE_COUNTDOWN;
+    seed = GetRandomUpTo(GetMillisecondCount());
+    SeedRandom(seed);
+    isComP2 = g.playMode == MODE_VS_COM || survival;
+    characterP1 = g.characterP1;
+    characterP2 = g.characterP2;
+    g.maxChain = 0;
+    if (characterP1 == kRandomCharacter) {
+        if (g.winsP1 > 0) {
+            characterP1 = g.playedCharacterP1;
+        } else {
+            characterP1 = GetRandomUpTo(10);
+            if (survival) g.playedCharacterP1 = characterP1;
+        }
+    }
+    if (g.characterP2 == kRandomCharacter) {
+        characterP2 = GetRandomUpTo(10);
+        while (survival && characterP2 == lastOpponent) characterP2 = GetRandomUpTo(10);
+    }
+    lastOpponent = characterP2;
+    comLevelP1 = g.comLevelP1;
+    comLevelP2 = g.comLevelP2;
+    handicapP1 = g.handicapP1;
+    handicapP2 = g.handicapP2;
+    boardP1.NewGame(handicapP1, 1, seed, false, true, comLevelP1, g.playMode);
+    boardP2.NewGame(handicapP2, 2, seed, isComP2, true, comLevelP2, g.playMode);
+    boardP1.SetCharacter(characterP1);
+    boardP2.SetCharacter(characterP2);
+    if (survival) {
+        if (g.winsP1 == 0) g.scoreP1 = 0;
+        boardP1.score += g.scoreP1;
+        boardP1.scoreDigits = boardP1.shownScore = boardP1.score;
+    }
+    bgmChoice = g.bgmChoice;
+    frame = 0;
+    countdown = kCountdownFrames;
+    pausedBy = 0;
+    pauseCursor = 0;
+    LoadSounds();
+    if (!laterRound) {
+        pastRoundFrames = 0;
+        firstComLevel = g.comLevelP2;
+        background = MakeImage("Material/CG/BG/Back_Sogen.png");
+        watchBoard = MakeImage("Material/CG/InterFace/WatchBoard.png");
+        colon = MakeImage("Material/CG/InterFace/Colon.png");
+        LoadGraphicCells("Material/CG/InterFace/Num_B.png", 10, 10, 1, 16, 22, digits);
+        fontSmall = CreateFontToHandle(kFontFace, 16, 0, kAntialiased, -1, -1, 0, -1);
+        fontLarge = CreateFontToHandle(kFontFace, 20, 0, kAntialiased, -1, -1, 0, -1);
+    }
+    fade->brightness = 0;
+    fade->step = 0;
+}
+
+void C_2Player_Play::LoadSounds() {
+    // Later survival rounds keep the first round's music running.
+    if (gameState.playMode == MODE_SURVIVAL && gameState.winsP1 != 0) return;
+    LoadPlaySounds(bgmChoice, music, countSound, countEndSound, pauseSound, nullptr, moveSound,
+                   decideSound);
+}
+
+bool C_2Player_Play::Update() {
+    fade->brightness = fadeLevel;
+    fade->step = 0;
+    switch (state) {
+    case STATE_COUNTDOWN:
+        fadeLevel = fadeLevel < 255 ? fadeLevel + 5 : 255;
+        if (--countdown <= 0) {
+            state = STATE_PLAYING;
+            countdown = 0;
+            PlaySound(countEndSound, 1);
+        } else if (countdown % 60 == 0) {
+            PlaySound(countSound, 1);
+        }
+        RoundOverStep();
+        return false;
+    case STATE_PLAYING:
+        ++frame;
+        HandleInput();
+        boardP1.Update(frame, boardP2.chain >= 1);
+        boardP2.Update(frame, boardP1.chain >= 1);
+        ExchangeAttack();
+        if (boardP1.CheckLose() || boardP2.CheckLose()) state = STATE_ENDED;
+        return false;
+    case STATE_PAUSED:
+        UpdatePaused();
+        return false;
+    case STATE_ENDED:
+        ++countdown;
+        if (Confirmed()) {
+            GameState& g = gameState;
+            g.scoreP1 = boardP1.score;
+            g.scoreP2 = boardP2.score;
+            DecideWinner();
+            g.playFrames = frame;
+            const bool survival = g.playMode == MODE_SURVIVAL;
+            *sceneId = survival ? SCENE_GAME_OVER : SCENE_RESULT;
+            if (survival && g.winsP2 > 0) InsertHiScore();
+            state = STATE_FADE_END;
+        }
+        RoundOverStep();
+        ExchangeAttack();
+        return false;
+    default:
+        break;
+    }
+
+    if (fadeLevel > 0) {
+        fadeLevel -= 5;
+        return false;
+    }
+    fadeLevel = 0;
+    GameState& g = gameState;
+    if (g.playMode == MODE_SURVIVAL && g.p1Won && *sceneId == SCENE_GAME_OVER) {
+        *sceneId = SCENE_2PLAYER_PLAY;
+        boardP1.ReleaseRoundImages();
+        boardP2.ReleaseRoundImages();
+        LevelUpCom();
+        pastRoundFrames += frame;
+        Init();
+        return false;
+    }
+    if (*sceneId == SCENE_MENU) g.LeaveTwoPlayerForMenu();
+    g.comLevelP2 = firstComLevel;
+    return true;
+}
+
+void C_2Player_Play::DecideWinner() {
+    GameState& g = gameState;
+    const int h1 = int(boardP1.hp);
+    const int h2 = int(boardP2.hp);
+    // Only a board left with hit points wins; a flag from an earlier game must not
+    // survive a round in which both boards still stand.
+    g.p1Won = g.p2Won = false;
+    if (h2 == 0) {
+        g.p1Won = h1 > 0;
+        if (g.p1Won) ++g.winsP1;
+    } else if (h1 == 0) {
+        g.p2Won = h2 > 0;
+        if (g.p2Won) ++g.winsP2;
+    }
+}
+
+void C_2Player_Play::LevelUpCom() {
+    GameState& g = gameState;
+    const int level = comLevelP2;
+    const int wins = g.winsP1;
+    if (level < 10) {
+        if (wins > level) ++g.comLevelP2;
+    } else if (level < 15) {
+        if ((wins + 10) / 2 > level) ++g.comLevelP2;
+        if (g.comLevelP2 > optionData.maxComLevel && optionData.maxComLevel < 15) {
+            ++optionData.maxComLevel;
+            SaveOptionData();
+        }
+    }
+}
+
+bool C_2Player_Play::Confirmed() const {
+    if (input->IsJustPressed(BUTTON_START, 1)) return true;
+    if (countdown < kConfirmDelay || boardP1.erasing || boardP2.erasing) return false;
+    return input->IsJustPressed(BUTTON_A, 1) || input->IsJustPressed(BUTTON_A, 2);
+}
+
+void C_2Player_Play::RoundOverStep() {
+    boardP1.UpdateRoundOver(state, boardP2.chain >= 1, int(boardP2.hp));
+    boardP2.UpdateRoundOver(state, boardP1.chain >= 1, int(boardP1.hp));
+}
+
+void C_2Player_Play::ExchangeAttack() {
+    const int a = boardP2.outgoingAttack;
+    const int b = boardP1.outgoingAttack;
+    boardP1.outgoingAttack = boardP2.outgoingAttack = 0;
+    if (a > 0) {
+        boardP1.incomingAttack += a;
+        boardP1.shownIncoming = 0;
+    }
+    if (b > 0) {
+        boardP2.incomingAttack += b;
+        boardP2.shownIncoming = 0;
+    }
+}
+
+C_2Player_Play::Route C_2Player_Play::RouteOf(int player) const {
+    const int pads = GetPadCount();
+    if (player == 1) {
+        if (!isComP2 && pads == 1) return {SOURCE_PAD1_MASK, 1};
+        return {SOURCE_BINDINGS, 1};
+    }
+    if (isComP2) return {SOURCE_COM, 2};
+    if (pads == 1) return {SOURCE_BINDINGS, 2};  // the keyboard: pad 2 is not there
+    if (pads >= 2) return {SOURCE_PAD2_MASK, 2};
+    return {SOURCE_NONE, 2};
+}
+
+bool C_2Player_Play::Just(const Route& route, int binding) const {
+    const KeyBinding& b = input->bindings[binding];
+    switch (route.source) {
+    case SOURCE_BINDINGS: return input->IsJustPressed(binding, route.pad);
+    case SOURCE_PAD1_MASK: return PadJust(b.pad1Mask, input->PadNow(1), input->PadBefore(1));
+    case SOURCE_PAD2_MASK: return PadJust(b.pad2Mask, input->PadNow(2), input->PadBefore(2));
+    default: return false;
+    }
+}
+
+bool C_2Player_Play::Held(const Route& route, int binding) const {
+    const KeyBinding& b = input->bindings[binding];
+    switch (route.source) {
+    case SOURCE_BINDINGS: return input->IsHeld(binding, route.pad);
+    case SOURCE_PAD1_MASK: return (b.pad1Mask & input->PadNow(1)) != 0;
+    case SOURCE_PAD2_MASK: return (b.pad2Mask & input->PadNow(2)) != 0;
+    default: return false;
+    }
+}
+
+void C_2Player_Play::HandleInput() {
+    Act(boardP1, RouteOf(1), 1);
+    Act(boardP2, RouteOf(2), 2);
+}
+
+void C_2Player_Play::Act(C_Field& board, const Route& route, int player) {
+    if (route.source == SOURCE_NONE) return;
+    if (route.source == SOURCE_COM) {
+        board.UpdateCom();
+        return;
+    }
+    if (Just(route, BUTTON_A)) board.Launch();
+    if (Held(route, BUTTON_B)) board.RiseFast();
+    if (Just(route, BUTTON_START) && state == STATE_PLAYING) {
+        state = STATE_PAUSED;
+        pausedBy = player;
+        PlaySound(pauseSound, 1);
+    }
+    if (Held(route, BUTTON_LEFT)) board.MoveCursorLeft();
+    else board.leftRepeat = 0;
+    if (Held(route, BUTTON_RIGHT)) board.MoveCursorRight();
+    else board.rightRepeat = 0;
+}
+
+void C_2Player_Play::UpdatePaused() {
+    const Route route = RouteOf(pausedBy);
+    if (Just(route, BUTTON_START)) {
+        // The first player on the shared bindings reopens on the first item; the
+        // other routes keep the item last chosen.
+        if (pausedBy == 1 && GetPadCount() != 1) pauseCursor = 0;
+        state = STATE_PLAYING;
+        pausedBy = 0;
+        PlaySound(pauseSound, 1);
+    }
+    if (Just(route, BUTTON_A)) {
+        switch (pauseCursor) {
+        case 0:
+            state = STATE_PLAYING;
+            pausedBy = 0;
+            PlaySound(pauseSound, 1);
+            break;
+        default:
+            *sceneId = pauseCursor == 1 ? SCENE_CHARA_SELECT : SCENE_MENU;
+            state = STATE_FADE_QUIT;
+            PlaySound(decideSound, 1);
+            break;
+        }
+    }
+    if (Just(route, BUTTON_UP) && pauseCursor > 0) {
+        PlaySound(moveSound, 1);
+        --pauseCursor;
+    }
+    if (Just(route, BUTTON_DOWN) && pauseCursor < 3) {
+        PlaySound(moveSound, 1);
+        ++pauseCursor;
+    }
+}
+
+void C_2Player_Play::Draw() {
+    const GameState& g = gameState;
+    const unsigned white = MakeColorCode(255, 255, 255);
+    const unsigned grey = MakeColorCode(127, 127, 127);
+    DrawImage(0, 0, background, 0);
+    DrawImage(260, 0, watchBoard, 1);
+    boardP1.Draw(state);
+    boardP2.Draw(state);
+    DrawTimer();
+    if (state == STATE_PAUSED) {
+        const int x0 = pausedBy == 1 ? 50 : 467;
+        for (int i = 0; i < 4; ++i) DrawTextWithFont(x0, 250 + 30 * i, kPauseItems[i], white, fontLarge, 0);
+        DrawTextWithFont(x0 - 23, 250 + 30 * pauseCursor, "→", white, fontLarge, 0);
+    }
+    const int comX[2] = {328, 327};
+    const unsigned colours[2] = {grey, white};
+    for (int pass = 0; pass < 2; ++pass) {
+        if (g.playMode == MODE_VS_2P)
+            DrawTextWithFont(comX[pass], 380, "2P", colours[pass], fontLarge, 0);
+        else
+            DrawFormattedTextWithFont(comX[pass], 380, colours[pass], fontLarge,
+                                      g.comLevelP2 < 10 ? "COMLv.　%d" : "COMLv. %d", g.comLevelP2);
+    }
+    DrawTextWithFont(215, 380, "1P", grey, fontLarge, 0);
+    DrawTextWithFont(214, 380, "1P", white, fontLarge, 0);
+    if (g.playMode == MODE_SURVIVAL) {
+        const int round = g.winsP1 + g.winsP2 + (state == STATE_FADE_END ? 0 : 1);
+        const char* format = round < 10 ? "ROUND　%d" : "ROUND %d";
+        DrawFormattedTextWithFont(274, 441, grey, fontLarge, format, round);
+        DrawFormattedTextWithFont(273, 440, white, fontLarge, format, round);
+    }
+}
+
+void C_2Player_Play::DrawTimer() {
+    const int t = (pastRoundFrames + frame) / 6;
+    if (t >= 60000) DrawGraphic(257, 6, digits[(t / 60000) % 10], 1);
+    DrawGraphic(273, 6, digits[(t / 6000) % 10], 1);
+    DrawGraphic(289, 6, digits[(t / 600) % 10], 1);
+    DrawImage(305, 6, colon, 1);
+    DrawGraphic(315, 6, digits[(t / 100) % 6], 1);
+    DrawGraphic(331, 6, digits[(t / 10) % 10], 1);
+    DrawImage(347, 6, colon, 1);
+    DrawGraphic(357, 6, digits[t % 10], 1);
+    if (state == STATE_COUNTDOWN && countdown > 0 && countdown < 180) {
+        const int digit = digits[(countdown / 60) % 10 + 1];
+        DrawGraphic(103, 160, digit, 1);
+        DrawGraphic(520, 160, digit, 1);
+    }
+}

@@ -1,10 +1,80 @@
 #pragma once
+// Two boards side by side: versus two humans, versus the COM, and survival
+// runs whose rounds follow each other in this one scene.
+
+#include <memory>
+
+#include "board/Field.h"
+#include "framework/Owners.h"
 #include "framework/Scene.h"
 
-// Stand-in until the real screen exists; A leads to the debug scene.
 class C_2Player_Play : public C_Scene {
 public:
+    static constexpr int kCountdownFrames = 240;
+    static constexpr int kConfirmDelay = 60;
+
+    enum { STATE_COUNTDOWN = 0, STATE_PLAYING = 1, STATE_PAUSED = 2, STATE_ENDED = 3,
+           STATE_FADE_END = -1, STATE_FADE_QUIT = -2 };
+
+    // Where one player's actions come from this frame.
+    enum Source {
+        SOURCE_NONE,       // nobody
+        SOURCE_BINDINGS,   // the bindings with the pad given (its pad1Mask) or the keyboard
+        SOURCE_PAD1_MASK,  // pad1Mask on pad 1 only
+        SOURCE_PAD2_MASK,  // pad2Mask on pad 2 only
+        SOURCE_COM,        // the COM plays the board
+    };
+    struct Route {
+        Source source;
+        int pad;
+    };
+
+    C_2Player_Play();
+    ~C_2Player_Play() override;
     void Init() override;
     bool Update() override;
     void Draw() override;
+
+    void LoadSounds();
+    void HandleInput();
+    void DrawTimer();
+
+    // The source of player 1 or 2 under the current mode and pad count.
+    Route RouteOf(int player) const;
+    // The winner decision of a confirmed end state.
+    void DecideWinner();
+    // A won survival round raises the COM by the rounds won.
+    void LevelUpCom();
+
+    C_Field boardP1;
+    C_Field boardP2;
+    int pastRoundFrames = 0;
+    int firstComLevel = 0;
+    int lastOpponent = 8;
+    int seed = 0;
+    int frame = 0;
+    int countdown = 0;
+    int pauseCursor = 0;
+    bool isComP2 = false;
+    int characterP1 = 0;
+    int characterP2 = 0;
+    int comLevelP1 = 0;
+    int comLevelP2 = 0;
+    int handicapP1 = 0;
+    int handicapP2 = 0;
+    int bgmChoice = 0;
+    int pausedBy = 0;
+    std::shared_ptr<C_Image> background, watchBoard;
+    int digits[10];
+    std::shared_ptr<C_Image> colon;
+    std::shared_ptr<C_Sound> music, countSound, countEndSound, pauseSound, moveSound, decideSound;
+
+private:
+    void UpdatePaused();
+    bool Confirmed() const;
+    void RoundOverStep();
+    void ExchangeAttack();
+    void Act(C_Field& board, const Route& route, int player);
+    bool Just(const Route& route, int binding) const;
+    bool Held(const Route& route, int binding) const;
 };

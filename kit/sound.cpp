@@ -97,13 +97,15 @@ struct Mixer {
     std::vector<Slot> slots;
     std::vector<int> freeSlots;
     bool started = false;
+    bool headless = false;
     int loadType = 0;
     int rate = kNullRate;
 
     SDL_AudioDeviceID device = 0;
     SDL_AudioStream* toDevice = nullptr;  // mix format -> the device's, when they differ
     bool audioInit = false;
-    std::vector<float> scratch;
+    std::vector<float> scratch;  // device callback
+    std::vector<float> nullBuf;  // null output
 
     // null output
     int64_t nullMs = 0, nullFrames = 0;
@@ -383,7 +385,7 @@ void NullMixTo(int64_t ms) {
     m.nullMs = ms;
     const int64_t target = ms * m.rate / 1000;
     const size_t chunk = size_t(m.rate / 100);
-    std::vector<float> buf(chunk * 2);
+    m.nullBuf.resize(chunk * 2);
     std::vector<Need> needs;
     while (m.nullFrames < target) {
         size_t n = size_t(std::min<int64_t>(int64_t(chunk), target - m.nullFrames));
@@ -398,7 +400,7 @@ void NullMixTo(int64_t ms) {
         }
         for (Need& nd : needs) Refill(*nd.sound, nd.voice);
         std::lock_guard<std::mutex> lock(m.mix);
-        MixLocked(buf.data(), n);
+        MixLocked(m.nullBuf.data(), n);
         m.nullFrames += int64_t(n);
     }
 }
@@ -427,7 +429,7 @@ void StreamThread() {
         for (Need& nd : needs) Refill(*nd.sound, nd.voice);
         needs.clear();
         // without a device and without a scripted clock, real time drives the null output
-        if (NullOutput() && !kit::Headless()) NullMixTo(int64_t(SDL_GetTicks64() - m.nullStartTicks));
+        if (NullOutput() && !m.headless) NullMixTo(int64_t(SDL_GetTicks64() - m.nullStartTicks));
         lock.lock();
         ++m.passes;
         m.wake.notify_all();
@@ -480,7 +482,7 @@ int NewHandle(std::shared_ptr<Sound> s) {
 std::shared_ptr<Sound> Load(const char* path, int buffers) {
     if (!path || strlen(path) > 1024) return nullptr;
     char full[2048];
-    ConvertFullPath(path, full, nullptr);
+    if (ConvertFullPath(path, full, nullptr) != 0) return nullptr;
     auto s = std::make_shared<Sound>();
     s->buffers = buffers;
     s->path = full;
@@ -602,7 +604,8 @@ bool SoundStart() {
     if (m.started) return true;
     m.rate = kNullRate;
     m.device = 0;
-    if (!Headless() && !OpenDevice()) m.rate = kNullRate;  // no device: the null output runs instead
+    m.headless = Headless();
+    if (!m.headless && !OpenDevice()) m.rate = kNullRate;  // no device: the null output runs instead
     m.nullMs = 0;
     m.nullFrames = 0;
     m.nullStartTicks = SDL_GetTicks64();
@@ -645,7 +648,7 @@ void SoundEnd() {
 int SoundDelete(int handle) { return DeleteSound(handle); }
 
 void SoundAdvanceClock(int fromMs, int toMs) {
-    if (!m.started || !Headless() || toMs <= fromMs) return;
+    if (!m.started || !m.headless || toMs <= fromMs) return;
     NullMixTo(m.nullMs + (toMs - fromMs));
 }
 

@@ -271,8 +271,11 @@ int Draw(int x, int y, const char* text, unsigned int color, int handle, unsigne
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig loses a few bytes while it parses the system's configuration; that is
-// not ours to free, and it would fail every leak-checked run that draws text.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// not ours to free, and it would fail every leak-checked run that draws text. The
+// same holds for the session-bus library that SDL's video start-up loads.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
 #endif
 
 namespace kit {

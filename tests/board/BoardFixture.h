@@ -125,3 +125,71 @@ protected:
 };
 
 }  // namespace boardtest
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/Owners.h"
+
+namespace boardtest {
+
+// Runs the board in a scratch folder that holds short WAV files for every
+// sound effect, so each sound gets its own handle and its plays can be told apart.
+class SoundFieldTest : public FieldTest {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/board-sound-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        ASSERT_NE(getcwd(oldDir_, sizeof oldDir_), nullptr);
+        for (const char* sub : {"/Material", "/Material/Snd", "/Material/Snd/SE"})
+            mkdir((dir_ + sub).c_str(), 0755);
+        const char* names[] = {"launch.wav", "Erase.wav", "Move.wav", "Explosion.wav", "Alert03.wav", "7140-33.wav"};
+        for (const char* n : names) WriteWav(dir_ + "/Material/Snd/SE/" + n);
+        for (int i = 1; i <= 10; ++i) WriteWav(dir_ + "/Material/Snd/SE/Rensa" + std::to_string(i) + ".wav");
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        FieldTest::SetUp();
+        kit_test::EnableLog(true);
+    }
+    void TearDown() override {
+        FieldTest::TearDown();
+        if (chdir(oldDir_) != 0) ADD_FAILURE() << "cannot return to " << oldDir_;
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+    }
+    int Plays(const std::shared_ptr<C_Sound>& sound) {
+        int n = 0;
+        for (const kit::LogEntry& e : kit_test::Log()) n += e.op == "PlaySoundHandle" && e.handle == sound->handle;
+        return n;
+    }
+    static void WriteWav(const std::string& path) {
+        const int samples = 800;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return;
+        auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+        auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+        std::fwrite("RIFF", 1, 4, f);
+        u32(36 + samples * 2);
+        std::fwrite("WAVEfmt ", 1, 8, f);
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(8000);
+        u32(16000);
+        u16(2);
+        u16(16);
+        std::fwrite("data", 1, 4, f);
+        u32(samples * 2);
+        for (int i = 0; i < samples; ++i) u16(uint16_t((i % 20) * 1000));
+        std::fclose(f);
+    }
+
+    std::string dir_;
+
+private:
+    char oldDir_[4096] = {};
+};
+
+}  // namespace boardtest

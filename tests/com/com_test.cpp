@@ -4,6 +4,7 @@
 #include <string>
 
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <set>
 #include <vector>
@@ -236,7 +237,8 @@ void LoadRows(C_Field& f, const std::vector<const char*>& rows) {
         }
     int r = 16 - int(rows.size());
     for (const char* text : rows) {
-        for (int c = 0; c < 7; ++c) f.cells[c][r] = boardtext::ColourOf(text[c]);
+        const size_t n = strlen(text);  // short rows end in empty cells
+        for (int c = 0; c < 7; ++c) f.cells[c][r] = size_t(c) < n ? boardtext::ColourOf(text[c]) : 0;
         ++r;
     }
     for (int c = 0; c < 7; ++c) {

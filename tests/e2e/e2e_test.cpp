@@ -15,40 +15,104 @@ using e2e::Near;
 using e2e::Rgb;
 using e2e::Screen;
 
+// A colour as the 16-bit screen shows it: 5, 6 and 5 bits widened back to 8.
+Rgb Shown(Rgb c) {
+    auto widen = [](int v, int bits) {
+        v >>= 8 - bits;
+        return (v << (8 - bits)) | (v >> (2 * bits - 8));
+    };
+    return {widen(c.r, 5), widen(c.g, 6), widen(c.b, 5)};
+}
+Rgb Of(genassets::Rgb c) { return Shown({c.r, c.g, c.b}); }
+
 // A plain spot of the logo picture, away from its lettering.
 constexpr int kLogoX = 600, kLogoY = 100;
-const Rgb kLogo = {genassets::kLogoBackdrop.r, genassets::kLogoBackdrop.g, genassets::kLogoBackdrop.b};
+const Rgb kLogo = Of(genassets::kLogoBackdrop);
+// Colours of the placeholder board panels.
+const Rgb kFrame = Shown({144, 152, 216}), kFrameEdge = Shown({40, 44, 80}), kPanel = Shown({24, 28, 56});
+const Rgb kFieldBack = Shown({16, 20, 40}), kGaugeGreen = Shown({48, 200, 72});
+// Within a fade step of full brightness.
+constexpr int kFull = 3;
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+bool AnyWhite(const Screen& s, int x, int y, int w, int h) {
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i)
+            if (Near(s.At(i, j), {255, 255, 255}, 40)) return true;
+    return false;
+}
+
+// Index 0..4 of the block colour shown at a cell's probe point, or -1.
+int BlockColourAt(const Screen& s, int x, int y) {
+    for (int c = 0; c < 5; ++c)
+        if (Near(s.At(x + genassets::kBlockProbeX, y + genassets::kBlockProbeY), Of(genassets::kBlockColours[c])))
+            return c;
+    return -1;
+}
+
+int X0(int player) { return 417 * player - 397; }
+int CellY(int row) { return 111 + 26 * row; }
+
 class Program : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(x_.Ok()) << "Xvfb did not start";
-        folder_ = e2e::CopyGameFolder(PLINOA_E2E_LOOSE, "loose");
-        ASSERT_FALSE(folder_.empty());
+    void SetUp() override { ASSERT_TRUE(x_.Ok()) << "Xvfb did not start"; }
+    void TearDown() override {
+        for (const std::string& f : folders_) e2e::Run({"rm", "-rf", f});
     }
-    void TearDown() override { e2e::Run({"rm", "-rf", folder_}); }
+    std::string Folder(const char* prepared, const char* name) {
+        std::string f = e2e::CopyGameFolder(prepared, name);
+        if (!f.empty()) folders_.push_back(f);
+        return f;
+    }
+    std::string Loose() { return Folder(PLINOA_E2E_LOOSE, "loose"); }
+    std::string Packed() { return Folder(PLINOA_E2E_PACKED, "packed"); }
+
+    // Keys count once the frame loop runs, which the first logo frame shows.
+    static bool WaitLogo(Game& game) {
+        return game.WaitFor([](const Screen& s) { return s.At(kLogoX, kLogoY).b > 0; }, 10000);
+    }
+
+    // From the logo through the title and the debug list into a scene by id.
+    static bool Reach(Game& game, int sceneId) {
+        if (!game.WaitFor([](const Screen& s) { return Near(s.At(kLogoX, kLogoY), kLogo, kFull); }, 10000)) return false;
+        game.Press("z");
+        if (!game.WaitFor([](const Screen& s) { return AnyWhite(s, 200, 220, 100, 20); }, 5000)) return false;
+        game.Press("z");
+        for (int id = 1; id <= sceneId; ++id) {
+            const int y = 40 + 20 * id;  // the cursor sign stands on the chosen line
+            if (!game.WaitFor([y](const Screen& s) { return AnyWhite(s, 30, y, 20, 20); }, 5000)) return false;
+            game.Press(id < sceneId ? "Down" : "z");
+        }
+        return true;
+    }
+
+    // Waits until the two-player scene has faded in and returns its screen.
+    static bool TwoBoards(Game& game, Screen& s) {
+        if (!Reach(game, 7)) return false;
+        return game.WaitFor([](const Screen& shot) { return Near(shot.At(X0(1) - 3, 37), kFrame, kFull); }, 5000, &s);
+    }
+
     e2e::Xserver x_;
-    std::string folder_;
+    std::vector<std::string> folders_;
 };
 
 TEST_F(Program, LogoFadesInShowsAndFadesOutOnA) {
-    Game game(x_, folder_);
+    Game game(x_, Loose());
     ASSERT_TRUE(game.WaitWindow());
     bool sawDimmer = false;
     Screen s;
     ASSERT_TRUE(game.WaitFor(
         [&](const Screen& shot) {
             Rgb c = shot.At(kLogoX, kLogoY);
-            if (Near(c, kLogo)) return true;
+            if (Near(c, kLogo, kFull)) return true;
             if (c.b < kLogo.b * 9 / 10) sawDimmer = true;
             return false;
         },
-        5000, &s))
+        10000, &s))
         << "logo never fully shown";
     EXPECT_TRUE(sawDimmer) << "the logo did not fade in";
     EXPECT_TRUE(Near(s.At(320, 20), kLogo));
@@ -61,15 +125,116 @@ TEST_F(Program, LogoFadesInShowsAndFadesOutOnA) {
 }
 
 TEST_F(Program, EscEndsWithZeroAndWritesTheKeyBindings) {
-    Game game(x_, folder_);
+    const std::string folder = Loose();
+    Game game(x_, folder);
     ASSERT_TRUE(game.WaitWindow());
+    ASSERT_TRUE(WaitLogo(game));
     game.Press("Escape");
     EXPECT_EQ(game.WaitExit(5000), 0);
-    std::string keys = ReadAll(folder_ + "/SaveData/keyData.dat");
+    std::string keys = ReadAll(folder + "/SaveData/keyData.dat");
     EXPECT_EQ(keys.compare(0, 9, "8 8 200\r\n"), 0) << keys;
     ASSERT_GE(keys.size(), 14u);
     EXPECT_EQ(keys.substr(keys.size() - 14), "8192 8192 57\r\n");
     EXPECT_EQ(std::count(keys.begin(), keys.end(), '\n'), 14);
+}
+
+TEST_F(Program, TwoPlayerSceneShowsBothBoardsWithStacksNextQueueAndGauges) {
+    Game game(x_, Loose());
+    ASSERT_TRUE(game.WaitWindow());
+    Screen s;
+    ASSERT_TRUE(TwoBoards(game, s)) << "the two-player scene was not reached";
+
+    for (int p = 1; p <= 2; ++p) {
+        SCOPED_TRACE("player " + std::to_string(p));
+        const int x0 = X0(p);
+        // Panels where the board layout puts them.
+        EXPECT_TRUE(Near(s.At(x0 - 5, 35), kFrameEdge)) << "field frame corner";
+        EXPECT_TRUE(Near(s.At(x0 - 3, 37), kFrame)) << "field frame";
+        EXPECT_TRUE(Near(s.At(x0 + 184, 37), kFrame)) << "field frame, right";
+        EXPECT_TRUE(Near(s.At(x0 - 3, 477), kFrame)) << "field frame, bottom";
+        EXPECT_TRUE(Near(s.At(x0 - 5, 0), kFrame)) << "score panel corner";
+        EXPECT_TRUE(Near(s.At(x0 + 40, 17), kPanel)) << "score panel";
+        EXPECT_TRUE(Near(s.At(144 * p + 71, 35), kFrameEdge)) << "NEXT frame corner";
+        EXPECT_TRUE(Near(s.At(144 * p + 73, 37), kFrame)) << "NEXT frame";
+        EXPECT_TRUE(Near(s.At(112 * p + 103, 205), kFrameEdge)) << "face frame corner";
+        EXPECT_TRUE(Near(s.At(112 * p + 153, 371), kGaugeGreen)) << "hit-point gauge";
+        // Rows 0 to 8 start empty; column 1 is clear of the guide bar at the cursor.
+        for (int r = 0; r <= 8; ++r) EXPECT_TRUE(Near(s.At(x0 + 26 + 13, CellY(r) + 13), kFieldBack)) << "row " << r;
+
+        // Both boards start from one seed: the same stack, queue and waiting block.
+        for (int c = 0; c < 7; ++c)
+            for (int r = 9; r <= 13; ++r) {
+                const int mine = BlockColourAt(s, x0 + 26 * c, CellY(r));
+                EXPECT_NE(mine, -1) << "cell " << c << "," << r;
+                if (p == 2) {
+                    EXPECT_EQ(mine, BlockColourAt(s, X0(1) + 26 * c, CellY(r))) << "cell " << c << "," << r;
+                }
+            }
+        for (int y : {55, 105, 155}) {
+            const int next = BlockColourAt(s, 144 * p + 91, y);
+            EXPECT_NE(next, -1) << "NEXT at y " << y;
+            if (p == 2) {
+                EXPECT_EQ(next, BlockColourAt(s, 144 + 91, y)) << "NEXT at y " << y;
+            }
+        }
+        const int waiting = BlockColourAt(s, x0 + 78, 75);
+        EXPECT_NE(waiting, -1) << "block at the cursor";
+        if (p == 2) {
+            EXPECT_EQ(waiting, BlockColourAt(s, X0(1) + 78, 75));
+        }
+    }
+    game.Press("Escape");
+    EXPECT_EQ(game.WaitExit(5000), 0);
+}
+
+TEST_F(Program, ALaunchedBlockLandsOnItsColumn) {
+    Game game(x_, Loose());
+    ASSERT_TRUE(game.WaitWindow());
+    Screen s;
+    ASSERT_TRUE(TwoBoards(game, s));
+    const int colour = BlockColourAt(s, X0(1) + 78, 75);
+    ASSERT_NE(colour, -1);
+    // Launches count once the countdown is over; the block lands on row 8 of
+    // column 3, over the starting stack (it may vanish there in a group).
+    bool landed = false;
+    for (int attempt = 0; attempt < 30 && !landed; ++attempt) {
+        game.Press("z");
+        landed = game.WaitFor(
+            [colour](const Screen& shot) { return BlockColourAt(shot, X0(1) + 78, CellY(8)) == colour; }, 300);
+    }
+    EXPECT_TRUE(landed);
+    game.Press("Escape");
+    EXPECT_EQ(game.WaitExit(5000), 0);
+}
+
+TEST_F(Program, ArchiveAndLooseFilesShowTheSamePixels) {
+    // Points that do not depend on the random stack: logo, panels, gauges, empty cells.
+    std::vector<std::pair<int, int>> logoPoints = {{kLogoX, kLogoY}, {320, 20}, {150, 200}, {320, 300}};
+    std::vector<std::pair<int, int>> boardPoints;
+    for (int p = 1; p <= 2; ++p)
+        for (auto pt : std::vector<std::pair<int, int>>{{X0(p) - 5, 35}, {X0(p) - 3, 37}, {X0(p) + 40, 17},
+                                                         {144 * p + 73, 37}, {112 * p + 153, 371},
+                                                         {112 * p + 110, 300}, {X0(p) + 39, CellY(2) + 13}})
+            boardPoints.push_back(pt);
+
+    std::vector<Rgb> seen[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "loose files" : "archive");
+        const std::string folder = run == 0 ? Loose() : Packed();
+        ASSERT_FALSE(folder.empty());
+        Game game(x_, folder);
+        ASSERT_TRUE(game.WaitWindow());
+        Screen logo, board;
+        ASSERT_TRUE(
+            game.WaitFor([](const Screen& sh) { return Near(sh.At(kLogoX, kLogoY), kLogo, kFull); }, 10000, &logo));
+        for (auto [x, y] : logoPoints) seen[run].push_back(logo.At(x, y));
+        ASSERT_TRUE(TwoBoards(game, board));
+        for (auto [x, y] : boardPoints) seen[run].push_back(board.At(x, y));
+        game.Press("Escape");
+        EXPECT_EQ(game.WaitExit(5000), 0);
+    }
+    ASSERT_EQ(seen[0].size(), seen[1].size());
+    for (size_t i = 0; i < seen[0].size(); ++i) EXPECT_TRUE(Near(seen[0][i], seen[1][i], 0)) << "point " << i;
 }
 
 }  // namespace

@@ -115,9 +115,10 @@ TEST_F(AssetSet, BlocksShowTheirColourAtTheProbeAndDigitCellsDiffer) {
             int h = LoadGraphicFile(path.c_str());
             DrawGraphic(100, 100, h, 1);
             const genassets::Rgb want = genassets::kBlockColours[c];
-            EXPECT_EQ(kit_test::Pixel(100 + genassets::kBlockProbeX, 100 + genassets::kBlockProbeY),
-                      MakeColorCode(want.r, want.g, want.b))
-                << path;
+            for (int dy = -4; dy <= 4; ++dy)
+                EXPECT_EQ(kit_test::Pixel(100 + genassets::kBlockProbeX, 100 + genassets::kBlockProbeY + dy),
+                          MakeColorCode(want.r, want.g, want.b))
+                    << path << " row " << genassets::kBlockProbeY + dy;
             DeleteHandle(h);
         }
 

@@ -356,3 +356,36 @@ TEST_F(SoundTest, CallsAreLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a window the mixer feeds the audio device (SDL's dummy driver in CI)
+// from its own thread, and a play ends there as it does against the null output.
+TEST(SoundDevice, PlayReachesTheOutputAndEnds) {
+    sound_files::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    kit_test::Reset();
+    SetWindowTitle(("sound device test " + std::to_string(getpid())).c_str());
+    ASSERT_EQ(StartLibrary(), 0);
+    ASSERT_TRUE(sound_files::Write("dc.wav", sound_files::Wav(Make(0.1, 22050, 1, [](int, double) {
+                                                                  return 0.25f;
+                                                              }),
+                                                              22050, 1, 16)));
+    int h = LoadSoundFile("dc.wav", 3, -1);
+    ASSERT_NE(h, -1);
+    SetSoundHandlePan(10000, h);
+    kit_test::CaptureSound(true);
+    ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+    for (int i = 0; i < 1000 && IsSoundHandlePlaying(h) == 1; ++i) Sleep(10);
+    EXPECT_EQ(IsSoundHandlePlaying(h), 0);
+    std::vector<float> mix = kit_test::CapturedSound();
+    size_t loud = 0;
+    for (size_t i = 0; i + 1 < mix.size(); i += 2) {
+        EXPECT_EQ(mix[i], 0.0f);
+        if (std::fabs(mix[i + 1] - 0.25f) < 1e-3f) ++loud;
+    }
+    EXPECT_NEAR(double(loud), 0.1 * kit_test::SoundMixRate(), 0.01 * kit_test::SoundMixRate());
+    EndLibrary();
+}
+
+}  // namespace

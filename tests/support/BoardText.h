@@ -2,6 +2,7 @@
 // Lays out a board's stack from text: '.' empty, "BRWGY" colours 1..5, lower
 // case a star block. Rows are given top to bottom and end at row 15.
 
+#include <cstring>
 #include <initializer_list>
 
 #include "board/Field.h"
@@ -24,9 +25,11 @@ inline void Load(C_Field& f, std::initializer_list<const char*> rows) {
         }
     int r = C_Field::kRows - int(rows.size());
     for (const char* text : rows) {
+        const size_t n = strlen(text);  // short rows end in empty cells
         for (int c = 0; c < C_Field::kColumns; ++c) {
-            f.cells[c][r] = ColourOf(text[c]);
-            f.star[c][r] = text[c] >= 'a' && text[c] <= 'z';
+            const char ch = size_t(c) < n ? text[c] : '.';
+            f.cells[c][r] = ColourOf(ch);
+            f.star[c][r] = ch >= 'a' && ch <= 'z';
         }
         ++r;
     }

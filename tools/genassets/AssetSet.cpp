@@ -53,8 +53,8 @@ Canvas Block(int pattern, Rgb c) {
         k.Disc(13, 13, 6.5, Shade(c, 130));
         break;
     case 5:  // shaded from light at the top to dark at the bottom
-        k.Gradient(0, 0, 26, 14, Shade(c, 150), c);
-        k.Gradient(0, 13, 26, 13, c, Shade(c, 50));
+        k.Gradient(0, 0, 26, 10, Shade(c, 150), c);
+        k.Gradient(0, 17, 26, 9, c, Shade(c, 50));
         k.Border(0, 0, 26, 26, 1, Shade(c, 35));
         break;
     default:  // round ball

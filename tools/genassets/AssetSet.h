@@ -20,8 +20,9 @@ struct Asset {
 
 // Block colours 1..5 in slot order B, R, W, G, Y.
 inline constexpr Rgb kBlockColours[5] = {{48, 96, 232}, {224, 48, 48}, {232, 232, 232}, {48, 184, 64}, {240, 208, 32}};
-// Every normal block picture shows its plain colour at this pixel, whatever
-// its pattern, so a screenshot can tell the colour of a board cell.
+// Every normal block picture shows its plain colour at this pixel and the four
+// rows above and below it, whatever its pattern, so a screenshot can tell the
+// colour of a board cell while the stack rises a little.
 constexpr int kBlockProbeX = 4, kBlockProbeY = 13;
 // The logo picture's plain backdrop colour.
 inline constexpr Rgb kLogoBackdrop = {64, 128, 192};

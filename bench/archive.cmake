@@ -1,0 +1,4 @@
+pkg_check_modules(BENCH_ARCHIVE_PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(BENCH_ARCHIVE_ZLIB REQUIRED IMPORTED_TARGET zlib)
+plinoa_bench(bench_archive archive_bench.cpp)
+target_link_libraries(bench_archive PRIVATE plinoa_packer PkgConfig::BENCH_ARCHIVE_PNG PkgConfig::BENCH_ARCHIVE_ZLIB)

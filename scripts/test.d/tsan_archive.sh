@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# The archive layer's threaded test under ThreadSanitizer: only that test, in its own build.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DPLINOA_TSAN=ON >/dev/null
+cmake --build build-tsan -j"$(nproc)" --target archive_thread_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build-tsan/tests/archive/archive_thread_tests

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# The sound streaming thread under ThreadSanitizer: only that test, in its own build.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DPLINOA_TSAN=ON >/dev/null
+cmake --build build-tsan -j"$(nproc)" --target sound_stream_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" SDL_AUDIODRIVER=dummy \
+  ./build-tsan/tests/sound/sound_stream_tests

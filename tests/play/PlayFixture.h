@@ -1,0 +1,150 @@
+#pragma once
+// A headless game folder with small stand-in assets, the real frame loop, and
+// scripted keys, pads and clock. Every frame goes through RunFrame, so each
+// update is followed by the scene's Draw as in the game.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "framework/GameState.h"
+#include "framework/SaveData.h"
+#include "framework/SceneManager.h"
+#include "kit/kit.h"
+#include "kit/kit_test.h"
+#include "tests/support/TempGame.h"
+
+namespace play {
+
+// Keyboard codes of the default bindings.
+constexpr int kUp = 200, kDown = 208, kLeft = 203, kRight = 205, kA = 44, kB = 45, kStart = 57;
+// Pad bits of the default bindings (pad1Mask and pad2Mask alike).
+constexpr int kPadUp = 0x8, kPadDown = 0x1, kPadLeft = 0x2, kPadA = 0x80, kPadStart = 0x2000;
+
+// The 44-byte header and a few silent samples: enough for a real sound handle.
+inline std::string TinyWav() {
+    std::string s = "RIFF";
+    auto put32 = [&s](unsigned v) { for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF); };
+    auto put16 = [&s](unsigned v) { s += char(v & 0xFF); s += char((v >> 8) & 0xFF); };
+    const unsigned samples = 64;
+    put32(36 + samples * 2);
+    s += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(22050);
+    put32(44100);
+    put16(2);
+    put16(16);
+    s += "data";
+    put32(samples * 2);
+    s.append(samples * 2, '\0');
+    return s;
+}
+
+class PlayTest : public ::testing::Test {
+protected:
+    TempGame game;
+
+    void SetUp() override {
+        game.MakeDir("SaveData");
+        const std::string se = "Material/Snd/SE/";
+        for (const char* name : {"Count321", "Count0", "Pause", "TimeOver", "Move", "Rensa1"})
+            game.WriteFile(se + name + ".wav", TinyWav());
+        game.WriteFile("Material/Snd/BGM/mainbgm_03.ogg", TinyWav());
+        const std::string ui = "Material/CG/InterFace/";
+        game.WriteSolidPng(ui + "Num_B.png", 160, 22, 200, 200, 255);
+        game.WriteSolidPng(ui + "Colon.png", 8, 22, 200, 200, 255);
+        game.WriteSolidPng(ui + "Text_TimeUp.png", 64, 16, 255, 0, 0);
+        game.WriteSolidPng(ui + "Text_GameOver.png", 64, 16, 0, 255, 0);
+        kit_test::Reset();
+        kit_test::UseHeadless(true);
+        kit_test::SetClock(123456);
+        SetWindowTitle(("play-test-" + std::to_string(getpid())).c_str());
+        ASSERT_EQ(StartLibrary(), 0);
+        gameState = GameState{};
+        hiScoreRecord = HiScoreRecord{};
+        optionData = OptionData{};
+        gameState.bgmChoice = 3;
+        kit_test::EnableLog(true);
+    }
+    void TearDown() override {
+        loop.reset();
+        EndLibrary();
+        kit_test::Reset();
+    }
+
+    // Builds the scene through the factory the way the loop does on a scene change.
+    // beforeInit runs after the logo was built, just before the play scene is.
+    template <class F>
+    void Start(int sceneId, F beforeInit) {
+        loop = std::make_unique<C_SceneManager>();
+        beforeInit();
+        loop->sceneId = sceneId;
+        loop->ChangeScene();
+    }
+    void Start(int sceneId) {
+        Start(sceneId, [] {});
+    }
+    template <class T>
+    T& Scene() { return static_cast<T&>(*loop->scene); }
+
+    // One frame with exactly these keys and pad states down; the log then holds
+    // only this frame's kit calls.
+    void Frame(std::initializer_list<int> keys = {}, std::vector<int> pads = {}) {
+        kit_test::ClearKeys();
+        for (int k : keys) kit_test::SetKey(k, true);
+        for (int p = 1; p <= 16; ++p)
+            kit_test::SetPad(p, p <= int(pads.size()) ? pads[size_t(p - 1)] : 0);
+        kit_test::ClearLog();
+        ASSERT_TRUE(loop->RunFrame());
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+
+    // Plays of a sound handle in the last frame.
+    static int Plays(int handle) {
+        int n = 0;
+        for (const kit::LogEntry& e : kit_test::Log())
+            n += e.op == "PlaySoundHandle" && e.handle == handle && handle != -1;
+        return n;
+    }
+    static int Count(const char* op) {
+        int n = 0;
+        for (const kit::LogEntry& e : kit_test::Log()) n += e.op == op;
+        return n;
+    }
+    // Graphics drawn at (x, y) in the last frame.
+    static std::vector<int> DrawnAt(int x, int y) {
+        std::vector<int> v;
+        for (const kit::LogEntry& e : kit_test::Log())
+            if (e.op == "DrawGraphic" && e.x == x && e.y == y) v.push_back(e.handle);
+        return v;
+    }
+    // Texts drawn in the last frame, with their places.
+    struct Text {
+        std::string text;
+        int x, y;
+        bool operator==(const Text& o) const { return text == o.text && x == o.x && y == o.y; }
+    };
+    static std::vector<Text> Texts() {
+        std::vector<Text> v;
+        for (const kit::LogEntry& e : kit_test::Log())
+            if (e.op == "DrawText") v.push_back({e.text, e.x, e.y});
+        return v;
+    }
+    static bool Drew(const std::string& text, int x, int y) {
+        for (const Text& t : Texts())
+            if (t == Text{text, x, y}) return true;
+        return false;
+    }
+
+    std::unique_ptr<C_SceneManager> loop;
+};
+
+
+}  // namespace play

@@ -137,7 +137,7 @@ std::string CopyGameFolder(const std::string& prepared, const std::string& name)
 Game::Game(const Xserver& x, const std::string& folder) : x_(x) {
     // The kit lets one copy of the game run per machine; another test's copy
     // may still be running, so a start refused that way (-1) is tried again.
-    for (int attempt = 0; attempt < 30; ++attempt) {
+    for (int attempt = 0; attempt < 120; ++attempt) {
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(folder.c_str()) != 0) _exit(126);
@@ -192,6 +192,25 @@ void Game::Press(const std::string& key, int holdMs) {
     SleepMs(holdMs);
     Xdo({"keyup", key});
     SleepMs(60);  // a released frame or two before the next press
+}
+
+bool Game::PressUntil(const std::string& key, const std::function<bool(const Screen&)>& done,
+                      const std::function<bool(const Screen&)>& before, int timeoutMs) {
+    const auto start = Clock::now();
+    Press(key);
+    Screen s;
+    auto pressed = Clock::now();
+    while (ElapsedMs(start) < timeoutMs) {
+        if (Shot(s)) {
+            if (done(s)) return true;
+            if (before(s) && ElapsedMs(pressed) > 1500) {
+                Press(key);
+                pressed = Clock::now();
+            }
+        }
+        SleepMs(20);
+    }
+    return false;
 }
 
 bool Game::Shot(Screen& out) {

@@ -51,7 +51,11 @@ public:
     // Waits for the window to appear and gives it the key focus.
     bool WaitWindow(int timeoutMs = 10000);
     // Holds the key for a few frames, so the game sees it pressed, then lets go.
-    void Press(const std::string& key, int holdMs = 90);
+    void Press(const std::string& key, int holdMs = 120);
+    // Presses the key until the screen shows its effect: a press lost to a slow
+    // frame is repeated, but only while the screen still shows the state before.
+    bool PressUntil(const std::string& key, const std::function<bool(const Screen&)>& done,
+                    const std::function<bool(const Screen&)>& before, int timeoutMs = 6000);
     bool Shot(Screen& out);
     // Takes screenshots until one satisfies the check; false after timeoutMs.
     bool WaitFor(const std::function<bool(const Screen&)>& check, int timeoutMs, Screen* last = nullptr);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -76,23 +77,25 @@ protected:
         return game.WaitFor([](const Screen& s) { return s.At(kLogoX, kLogoY).b > 0; }, 10000);
     }
 
-    // From the logo through the title and the debug list into a scene by id.
-    static bool Reach(Game& game, int sceneId) {
-        if (!game.WaitFor([](const Screen& s) { return Near(s.At(kLogoX, kLogoY), kLogo, kFull); }, 10000)) return false;
-        game.Press("z");
-        if (!game.WaitFor([](const Screen& s) { return AnyWhite(s, 200, 220, 100, 20); }, 5000)) return false;
-        game.Press("z");
-        for (int id = 1; id <= sceneId; ++id) {
-            const int y = 40 + 20 * id;  // the cursor sign stands on the chosen line
-            if (!game.WaitFor([y](const Screen& s) { return AnyWhite(s, 30, y, 20, 20); }, 5000)) return false;
-            game.Press(id < sceneId ? "Down" : "z");
-        }
-        return true;
+    // From the logo through the title and the debug list into a scene by id,
+    // until the scene's first frames show.
+    static bool Reach(Game& game, int sceneId, const std::function<bool(const Screen&)>& arrived) {
+        auto logo = [](const Screen& s) { return Near(s.At(kLogoX, kLogoY), kLogo, kFull); };
+        auto title = [](const Screen& s) { return AnyWhite(s, 200, 220, 100, 20); };
+        // The cursor sign of the debug list stands on the line of the chosen id.
+        auto cursorOn = [](int id) { return [id](const Screen& s) { return AnyWhite(s, 30, 40 + 20 * id, 20, 20); }; };
+        if (!game.WaitFor(logo, 10000)) return false;
+        if (!game.PressUntil("z", title, logo)) return false;
+        if (!game.PressUntil("z", cursorOn(1), title)) return false;
+        for (int id = 2; id <= sceneId; ++id)
+            if (!game.PressUntil("Down", cursorOn(id), cursorOn(id - 1))) return false;
+        return game.PressUntil("z", arrived, cursorOn(sceneId));
     }
 
     // Waits until the two-player scene has faded in and returns its screen.
     static bool TwoBoards(Game& game, Screen& s) {
-        if (!Reach(game, 7)) return false;
+        auto frameShows = [](const Screen& shot) { return shot.At(X0(1) - 3, 37).b > 40; };
+        if (!Reach(game, 7, frameShows)) return false;
         return game.WaitFor([](const Screen& shot) { return Near(shot.At(X0(1) - 3, 37), kFrame, kFull); }, 5000, &s);
     }
 

@@ -10,5 +10,7 @@ struct DeviceAllocationsScope {
     ~DeviceAllocationsScope() { __lsan_enable(); }
 };
 #else
-struct DeviceAllocationsScope {};
+struct DeviceAllocationsScope {
+    DeviceAllocationsScope() {}  // user-provided, so a scope variable is never "unused"
+};
 #endif

@@ -2,6 +2,7 @@
 // few system services the game uses.
 #include "kit/kit.h"
 #include "kit/internal.h"
+#include "kit/leakcheck.h"
 #include "kit/kit_test.h"
 #include "kit/mt19937.h"
 #include "kit/sjis.h"
@@ -248,6 +249,7 @@ bool StartWindow() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    DeviceAllocationsScope scope;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);  // no pads is fine
     std::string utf8 = CP932ToUtf8(g.title);
@@ -380,7 +382,10 @@ int EndLibrary() {
     kit::TextEnd();
     extern void KitReleaseGraphics();
     KitReleaseGraphics();
-    if (!g.headless) EndWindow();
+    if (!g.headless) {
+        EndWindow();
+        SDL_Quit();
+    }
     TermArchiveTable();
     TermFileHandles();
     if (g.lockSocket >= 0) close(g.lockSocket);

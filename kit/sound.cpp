@@ -14,6 +14,7 @@
 // Whoever needs both takes decodeMutex first.
 #include "kit/kit.h"
 #include "kit/internal.h"
+#include "kit/leakcheck.h"
 #include "kit/kit_test.h"
 #include "kit/sound_decode.h"
 #include "archive/Stream.h"
@@ -574,6 +575,7 @@ int Play(int handle, int playType) {
 }
 
 bool OpenDevice() {
+    DeviceAllocationsScope scope;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     m.audioInit = true;
     SDL_AudioSpec want{}, have{};

@@ -272,9 +272,10 @@ int Draw(int x, int y, const char* text, unsigned int color, int handle, unsigne
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig loses a few bytes while it parses the system's configuration; that is
 // not ours to free, and it would fail every leak-checked run that draws text. The
-// same holds for the session-bus library that SDL's video start-up loads.
+// same holds for the session-bus library that SDL's video start-up loads, and for the
+// sanitizer runtime's own bookkeeping that the bus library's allocations pull in.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libubsan.so\n";
 }
 #endif
 

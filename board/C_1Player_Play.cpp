@@ -165,8 +165,6 @@ void C_1Player_Play::UpdatePaused() {
         default:
             *sceneId = SCENE_MENU;
             gameState.QuitOnePlayerPause();
-            // Every quit leaves the next game at the normal attack power; 80 is the demo's.
-            gameState.attackUnit = 100;
             state = STATE_FADE_QUIT;
             PlaySound(decideSound, 1);
             break;

@@ -48,7 +48,7 @@ void GameState::QuitOnePlayerPause() {
     bgmChoice = 0;
     playMode = MODE_NONE;
     abilitiesOn = true;
-    attackUnit = 80;
+    attackUnit = 100;  // like every other quit: 80 belongs to the title's demo alone
 }
 
 void GameState::QuitGameOver() {

@@ -184,6 +184,15 @@ void DrawImageRect(const Graphic& gr, int x, int y, bool useAlpha) {
         if (grey) {
             // Equal brightness on every channel (the game's only case): packed arithmetic.
             for (int i = 0; i < c.w; ++i) {
+                if (alpha && i + 8 <= c.w) {
+                    // Frames and effects are mostly see-through: pass clear stretches 8 at a time.
+                    uint64_t eight;
+                    memcpy(&eight, alpha + i, 8);
+                    if (eight == 0) {
+                        i += 7;
+                        continue;
+                    }
+                }
                 uint32_t a = alpha ? alpha[i] : 255u;
                 if (a == 0) continue;
                 uint32_t a256 = (To256(a) * w256) >> 8;

@@ -1,6 +1,7 @@
 #include "board/C_1Player_Play.h"
 
 #include "board/Music.h"
+#include "board/PlayCountdown.h"
 #include "framework/GameState.h"
 #include "framework/Ranking.h"
 #include "kit/kit.h"
@@ -83,14 +84,7 @@ bool C_1Player_Play::Update() {
     fade->step = 0;
     switch (state) {
     case STATE_COUNTDOWN:
-        fadeLevel = fadeLevel < 255 ? fadeLevel + 5 : 255;
-        if (--countdown <= 0) {
-            state = STATE_PLAYING;
-            countdown = 0;
-            PlaySound(countEndSound, 1);
-        } else if (countdown % 60 == 0) {
-            PlaySound(countSound, 1);
-        }
+        if (StepCountdown(countdown, fadeLevel, countSound, countEndSound)) state = STATE_PLAYING;
         board.UpdateRoundOver(state, false, 0);
         return false;
     case STATE_PLAYING: {

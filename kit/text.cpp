@@ -113,8 +113,8 @@ std::unique_ptr<Font> MakeFont(const std::string& familyUtf8, int size, int edge
     return f;
 }
 
-// Renders one character into a mask cropped to its cell (cellW x size), so no
-// pixel lands outside the box the text measures.
+// Renders one character into a mask cropped to its cell's width, so no pixel
+// lands beside the box the text measures.
 void RenderGlyph(Font& f, char32_t cp, int cellW, Glyph& out) {
     FT_Face face = f.face;
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(f.size)) != 0) return;
@@ -126,7 +126,9 @@ void RenderGlyph(Font& f, char32_t cp, int cellW, Glyph& out) {
     if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return;
     int left = face->glyph->bitmap_left, top = f.baseline - face->glyph->bitmap_top;
     int x0 = std::max(0, left), x1 = std::min(cellW, left + int(bm.width));
-    int y0 = std::max(0, top), y1 = std::min(f.size, top + int(bm.rows));
+    // A little room below the line: the low line and descenders of some
+    // characters sit under the face's descent.
+    int y0 = std::max(0, top), y1 = std::min(f.size + f.size / 4, top + int(bm.rows));
     if (x0 >= x1 || y0 >= y1) return;
     Mask& m = out.body;
     m.left = x0;

@@ -7,19 +7,26 @@ jobs=$(nproc)
 
 # Tests that open a real window need a display; bring up our own when there is none.
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=:$((90 + RANDOM % 100))
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  dfile=$(mktemp)
+  # Xvfb picks a free display number itself and writes it to the file.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
   xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+  trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$dfile"' EXIT
+  for _ in $(seq 100); do [ -s "$dfile" ] && break; sleep 0.1; done
+  export DISPLAY=:$(head -n1 "$dfile")
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
+passed=0
 run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600)
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600) | tee "$dir/ctest.log"
+  local n
+  n=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$dir/ctest.log" | tail -n1)
+  passed=$((passed + ${n:-0}))
 }
 
 echo "== plain build"
@@ -31,3 +38,4 @@ for extra in scripts/test.d/*.sh; do
   echo "== $extra"
   bash "$extra"
 done
+echo "test.sh: $passed passed, 0 failed"

@@ -8,6 +8,9 @@
 #include <png.h>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -161,6 +164,33 @@ bool FullBright() {
 // Overall weight of a draw from the blend mode: 255 when not blending.
 uint32_t BlendWeight() { return g_state.blendMode == 1 ? uint32_t(g_state.blendParam) : 255u; }
 
+// Eight pixels of src over dst by their own alpha at full brightness; the same
+// result as Blend() per pixel, a channel per 16-bit lane.
+inline void Blend8(uint16_t* dst, const uint16_t* src, const uint8_t* alpha) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha)), zero);
+    a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));  // 0..256
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(256), a);
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63);
+    auto mix = [&](__m128i sc, __m128i dc) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sc, a), _mm_mullo_epi16(dc, ia)), 8);
+    };
+    const __m128i r = mix(_mm_srli_epi16(s, 11), _mm_srli_epi16(d, 11));
+    const __m128i g = mix(_mm_and_si128(_mm_srli_epi16(s, 5), m6), _mm_and_si128(_mm_srli_epi16(d, 5), m6));
+    const __m128i b = mix(_mm_and_si128(s, m5), _mm_and_si128(d, m5));
+    const __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+#else
+    for (int i = 0; i < 8; ++i) {
+        uint32_t a256 = To256(alpha[i]);
+        dst[i] = Blend(src[i], dst[i], a256, a256);
+    }
+#endif
+}
+
 void DrawImageRect(const Graphic& gr, int x, int y, bool useAlpha) {
     const Image& img = *gr.img;
     Clip c;
@@ -185,10 +215,17 @@ void DrawImageRect(const Graphic& gr, int x, int y, bool useAlpha) {
             // Equal brightness on every channel (the game's only case): packed arithmetic.
             for (int i = 0; i < c.w; ++i) {
                 if (alpha && i + 8 <= c.w) {
-                    // Frames and effects are mostly see-through: pass clear stretches 8 at a time.
+                    // Eight at a time: frames and effects are mostly see-through, sprites
+                    // mostly opaque, and the rest blends lane by lane.
                     uint64_t eight;
                     memcpy(&eight, alpha + i, 8);
                     if (eight == 0) {
+                        i += 7;
+                        continue;
+                    }
+                    if (bright && weight == 255) {
+                        if (eight == ~uint64_t(0)) memcpy(dst + i, src + i, 16);
+                        else Blend8(dst + i, src + i, alpha + i);
                         i += 7;
                         continue;
                     }

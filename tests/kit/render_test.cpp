@@ -92,6 +92,46 @@ TEST_F(Render, PngAlphaChannelIsUsedWithoutCompanion) {
     ExpectNear(At(1, 0), 255, 0, 0, "transparent pixel");
 }
 
+TEST_F(Render, PerPixelAlphaMatchesTheExactMixEverywhereInARow) {
+    // Random colours and alphas (runs of clear and opaque too), drawn at an odd place and
+    // clipped, so every way through a row is taken; each channel must be
+    // floor((src * a' + dst * (256 - a')) / 256) with a' = a + a / 128, in 5 and 6 bits.
+    const int w = 61, h = 6;
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0xFF; };
+    std::vector<uint8_t> fg(size_t(w) * h * 4), bg(size_t(w) * h * 4);
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            fg[i * 4 + size_t(c)] = uint8_t(next());
+            bg[i * 4 + size_t(c)] = uint8_t(next());
+        }
+        int kind = int(i / 8 % 4);
+        fg[i * 4 + 3] = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(next());
+        bg[i * 4 + 3] = 255;
+    }
+    ASSERT_TRUE(testpng::Write("fg.png", w, h, fg));
+    ASSERT_TRUE(testpng::Write("bg.png", w, h, bg, false));
+    int f = LoadGraphicFile("fg.png"), b = LoadGraphicFile("bg.png");
+    ASSERT_NE(f, -1);
+    ASSERT_NE(b, -1);
+    for (int x0 : {3, -5, 600}) {
+        DrawGraphic(x0, 10, b, 0);
+        DrawGraphic(x0, 10, f, 1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (x0 + x < 0 || x0 + x >= 640) continue;
+                size_t i = size_t(y * w + x);
+                uint32_t a = fg[i * 4 + 3], a2 = a + (a >> 7);
+                auto ch = [&](int c, int bits) {
+                    uint32_t sv = fg[i * 4 + size_t(c)] >> (8 - bits), dv = bg[i * 4 + size_t(c)] >> (8 - bits);
+                    return (sv * a2 + dv * (256 - a2)) >> 8;
+                };
+                uint16_t expect = uint16_t((ch(0, 5) << 11) | (ch(1, 6) << 5) | ch(2, 5));
+                ASSERT_EQ(kit_test::Pixel(x0 + x, 10 + y), expect) << "x0 " << x0 << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(Render, BlendAndBrightnessMultiplyLaterDraws) {
     struct Case {
         int mode, param;

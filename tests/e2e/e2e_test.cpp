@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -195,15 +197,23 @@ TEST_F(Program, ALaunchedBlockLandsOnItsColumn) {
     ASSERT_TRUE(game.WaitWindow());
     Screen s;
     ASSERT_TRUE(TwoBoards(game, s));
-    const int colour = BlockColourAt(s, X0(1) + 78, 75);
-    ASSERT_NE(colour, -1);
-    // Launches count once the countdown is over; the block lands on row 8 of
-    // column 3, over the starting stack (it may vanish there in a group).
+    // Launches count once the countdown is over. A launched block lands on the
+    // first empty cell of column 3 above the starting stack, unless it completes
+    // a group there and vanishes: then the next block in the queue tries again.
     bool landed = false;
     for (int attempt = 0; attempt < 30 && !landed; ++attempt) {
+        Screen before;
+        ASSERT_TRUE(game.Shot(before));
+        const int colour = BlockColourAt(before, X0(1) + 78, 75);
+        ASSERT_NE(colour, -1);
+        int row = -1;  // the lowest empty cell: where the block comes to rest
+        for (int r = 0; r <= 8; ++r)
+            if (BlockColourAt(before, X0(1) + 78, CellY(r)) == -1) row = r;
+        ASSERT_NE(row, -1);
+        auto there = [&](const Screen& shot) { return BlockColourAt(shot, X0(1) + 78, CellY(row)) == colour; };
         game.Press("z");
-        landed = game.WaitFor(
-            [colour](const Screen& shot) { return BlockColourAt(shot, X0(1) + 78, CellY(8)) == colour; }, 300);
+        // Still there a moment later: a block only flying past has moved on.
+        landed = game.WaitFor(there, 300) && (usleep(200000), game.WaitFor(there, 1));
     }
     EXPECT_TRUE(landed);
     game.Press("Escape");

@@ -429,8 +429,7 @@ int GetPadState(int pad) {
     if (g.headless) return pad <= g.scriptPadCount ? g.scriptPads[pad - 1] : 0;
     if (size_t(pad) > g.pads.size()) return 0;
     const Pad& p = g.pads[size_t(pad - 1)];
-    if (!SDL_JoystickGetAttached(p.joystick)) return 0;
-    SDL_JoystickUpdate();
+    if (!SDL_JoystickGetAttached(p.joystick)) return 0;  // states come in with PumpMessages
     return p.controller ? ControllerState(p.controller) : JoystickState(p.joystick);
 }
 

@@ -16,7 +16,8 @@ inline int ColourOf(char ch) {
     return 0;
 }
 
-inline void Load(C_Field& f, std::initializer_list<const char*> rows) {
+template <class Rows>
+inline void LoadRows(C_Field& f, const Rows& rows) {
     for (int c = 0; c < C_Field::kColumns; ++c)
         for (int r = 0; r < C_Field::kRows; ++r) {
             f.cells[c][r] = 0;
@@ -39,5 +40,7 @@ inline void Load(C_Field& f, std::initializer_list<const char*> rows) {
     }
     f.FindGroups(13, f.cells, f.groupSize);
 }
+
+inline void Load(C_Field& f, std::initializer_list<const char*> rows) { LoadRows(f, rows); }
 
 }  // namespace boardtext

@@ -1,0 +1,4 @@
+#include "screens/C_Menu.h"
+
+void C_Menu::UpdateDebugPage() {}
+void C_Menu::DrawDebugPage() {}

@@ -1,0 +1,12 @@
+#include "screens/C_Menu.h"
+
+// Not built yet: shown as the debug list, like a page the menu does not know.
+void C_Menu::UpdateOptionsPage() {
+    page = MENU_PAGE_DEBUG;
+    UpdateDebugPage();
+}
+
+void C_Menu::DrawOptionsPage() {
+    page = MENU_PAGE_DEBUG;
+    DrawDebugPage();
+}

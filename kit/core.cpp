@@ -328,8 +328,15 @@ int SetScreenMode(int width, int height, int colorBits, int) {
 }
 int ChangeWindowMode(int windowed) {
     g.windowed = windowed ? 1 : 0;
-    if (!g.started) return 0;
-    return kit::ApplyWindowMode(g.windowed);
+    const int result = g.started ? kit::ApplyWindowMode(g.windowed) : 0;
+    if (kit::LogEnabled()) {
+        kit::LogEntry e;
+        e.op = "ChangeWindowMode";
+        e.a = windowed;
+        e.result = result;
+        kit::LogCall(e);
+    }
+    return result;
 }
 int SetResetGraphicsOnModeChange(int) { return 0; }  // our graphics never depend on the mode
 int SetRunWhenInactive(int) { return 0; }            // the loop always runs

@@ -5,6 +5,8 @@
 // of its own.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "board/Music.h"
 #include "framework/Owners.h"
@@ -76,6 +78,19 @@ public:
     void DrawPanel(const char* line1, const char* line2 = nullptr, const char* line3 = nullptr);
     // Stops the preview tracks and loops the menu music, unless it still plays.
     void ResumeMenuMusic();
+
+    // The options page's look, which the button-remap page keeps.
+    struct PanelLine {
+        int x, y;
+        std::string text;
+        unsigned int shadow, main;
+    };
+    // Panel lines at places and colours of their own; every shadow first.
+    void DrawPanelLines(const std::vector<PanelLine>& lines);
+    // Large text over its shadow one pixel right and down.
+    void DrawShadowText(int x, int y, const char* text, unsigned int shadow, unsigned int main);
+    // Screen mode, frame-rate display and music number beside the item column.
+    void DrawOptionValues();
 
     int page = MENU_PAGE_TOP;
     int cursor = 0;

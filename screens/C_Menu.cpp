@@ -247,17 +247,24 @@ void C_Menu::DrawItem(int row, int value, const std::shared_ptr<C_Image>& image)
     DrawImage(cursor == value ? 30 : 10, 12 + 58 * row, image, 1);
 }
 
-void C_Menu::DrawPanel(const char* line1, const char* line2, const char* line3) {
+void C_Menu::DrawPanelTexts(const PanelText* texts, int count) {
     DrawImage(0, 360, textBoard, 1);
-    const char* lines[3] = {line1, line2, line3};
     const unsigned int grey = MakeColorCode(127, 127, 127);
     const unsigned int white = MakeColorCode(255, 255, 255);
+    for (int i = 0; i < count; ++i)
+        DrawTextWithFont(texts[i].x + 1, texts[i].y + 1, texts[i].text, grey, fontLarge, 0, 0);
+    for (int i = 0; i < count; ++i)
+        DrawTextWithFont(texts[i].x, texts[i].y, texts[i].text, white, fontLarge, 0, 0);
+}
+
+void C_Menu::DrawPanel(const char* line1, const char* line2, const char* line3) {
+    PanelText texts[3];
+    int count = 0;
+    const char* lines[3] = {line1, line2, line3};
     for (int i = 0; i < 3; ++i) {
-        if (lines[i]) DrawTextWithFont(21, 381 + 20 * i, lines[i], grey, fontLarge, 0, 0);
+        if (lines[i]) texts[count++] = {20, 380 + 20 * i, lines[i]};
     }
-    for (int i = 0; i < 3; ++i) {
-        if (lines[i]) DrawTextWithFont(20, 380 + 20 * i, lines[i], white, fontLarge, 0, 0);
-    }
+    DrawPanelTexts(texts, count);
 }
 
 void C_Menu::ResumeMenuMusic() {

@@ -50,6 +50,8 @@ public:
     void DrawTwoPlayerPage();
     void UpdateRulesPage();
     void DrawRulesPage();
+    void DrawRulesPanel();
+    void PreviewMusic();
     void UpdateRecordsPage();
     void DrawRecordsPage();
     void UpdateOptionsPage();
@@ -74,7 +76,13 @@ public:
     void EnterPage(int newPage);
     // The item column: x 30 when the cursor is on the item's value, else 10.
     void DrawItem(int row, int value, const std::shared_ptr<C_Image>& image);
-    // The panel with up to three lines; grey copies of every line first.
+    // The description panel: its board, then the texts, grey copies of every
+    // text first. DrawPanel gives lines at x 20 and y 380, 400, 420.
+    struct PanelText {
+        int x, y;
+        const char* text;
+    };
+    void DrawPanelTexts(const PanelText* texts, int count);
     void DrawPanel(const char* line1, const char* line2 = nullptr, const char* line3 = nullptr);
     // Stops the preview tracks and loops the menu music, unless it still plays.
     void ResumeMenuMusic();

@@ -1,4 +1,72 @@
+#include "framework/GameState.h"
+#include "kit/kit.h"
 #include "screens/C_Menu.h"
 
-void C_Menu::UpdateDebugPage() {}
-void C_Menu::DrawDebugPage() {}
+namespace {
+
+constexpr int kLastItem = 6;
+
+// Counts 1, 10, 12, 14 ...: faster than the other pages.
+bool DebugStepActs(int count) { return count == 1 || (count % 2 == 0 && count >= 10); }
+
+const char* const kScenes[12] = {
+    "ロゴ", "タイトル", "メニュー", "キャラ選択", "ストーリー", "１人プレイ",
+    "２人対戦", "結果画面", "ゲームオーバー", "遊び方", "エンディング", "EXIT",
+};
+const char* const kPages[kLastItem + 1] = {
+    "いりぐち", "１人プレイ", "２人対戦", "ルール設定", "レコード", "オプション", "EXIT",
+};
+
+}  // namespace
+
+void C_Menu::UpdateDebugPage() {
+    // Any brightness, no sounds: this list is for the developer.
+    int& up = repeatCount[PLAYER_1][REPEAT_UP];
+    int& down = repeatCount[PLAYER_1][REPEAT_DOWN];
+    if (Held(BUTTON_UP)) {
+        if (DebugStepActs(++up)) {
+            if (cursor != 0) --cursor;
+            else if (up == 1) cursor = kLastItem;
+        }
+    } else if (Held(BUTTON_DOWN)) {
+        if (DebugStepActs(++down)) {
+            if (cursor != kLastItem) ++cursor;
+            else if (down == 1) cursor = 0;
+        }
+    }
+
+    if (Pressed(BUTTON_A)) {
+        switch (cursor) {
+        case 0:
+            EnterPage(MENU_PAGE_TOP);
+            gameState.abilitiesOn = true;
+            break;
+        case 1: EnterPage(MENU_PAGE_ONE_PLAYER); break;
+        case 2: EnterPage(MENU_PAGE_TWO_PLAYER); break;
+        case 3: EnterPage(MENU_PAGE_RULES); break;
+        case 4: EnterPage(MENU_PAGE_RECORDS); break;
+        case 5:
+            EnterPage(MENU_PAGE_OPTIONS);
+            eraseState = -1;
+            gameState.bgmChoice = 0;
+            break;
+        default: *sceneId = SCENE_DEBUG; break;
+        }
+    }
+    if (Pressed(BUTTON_B)) *sceneId = SCENE_DEBUG;
+}
+
+void C_Menu::DrawDebugPage() {
+    DrawBackground();
+    const unsigned int white = MakeColorCode(255, 255, 255);
+    const unsigned int yellow = MakeColorCode(255, 255, 0);
+    DrawDefaultText(120, 0, "デバッグ", yellow, 0);
+    DrawDefaultText(30, 30, "シーン選択", white, 0);
+    for (int k = 0; k < 12; ++k) {
+        // The menu's own line takes the raw code, as the kit reads any colour code.
+        const unsigned int colour = k == SCENE_MENU - 1 ? 0xFFFF00u : white;
+        DrawDefaultText(60, 60 + 20 * k, kScenes[k], colour, 0);
+    }
+    for (int k = 0; k <= kLastItem; ++k) DrawDefaultText(200, 60 + 20 * k, kPages[k], white, 0);
+    DrawDefaultText(170, 60 + 20 * cursor, "◇", yellow, 0);
+}

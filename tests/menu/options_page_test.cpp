@@ -19,12 +19,12 @@ std::string OptionLine(int fullscreen, int showFps, int level) {
            std::to_string(OptionCheck(level)) + " \r\n";
 }
 
-class OptionsPage : public MenuTest {
+class OptionsPage : public MenuPageTest {
 protected:
     void SetUp() override {
-        MenuTest::SetUp();
+        MenuPageTest::SetUp();
         // Custom slots 1 and 4 hold tracks; 2, 3 and 5 are empty.
-        game.WriteFile("OreBgm/OreBgmConfig.dat", "1000\r\n-1\r\n-1\r\n2000\r\n-1");
+        WriteBgmConfig({1000, -1, -1, 2000, -1});
     }
     C_Menu& Open() {
         StartMenu();

@@ -8,10 +8,10 @@ namespace {
 
 using namespace menu;
 
-class RecordsPage : public MenuTest {
+class RecordsPage : public MenuPageTest {
 protected:
     void SetUp() override {
-        MenuTest::SetUp();
+        MenuPageTest::SetUp();
         // Widths that differ from row to row, so a left-aligned column would show.
         const int endless[kRankRows] = {1234567, 98765, 4321, 210, 99, 8, 7, 6, 5, 0};
         for (int i = 0; i < kRankRows; ++i) {

@@ -31,7 +31,7 @@ std::string KeyFile(const Table& t) {
     return s;
 }
 
-class RemapPage : public MenuTest {
+class RemapPage : public MenuPageTest {
 protected:
     // From the options page's button item, as a player gets there.
     C_Menu& Open(int pads) {

@@ -148,7 +148,9 @@ void C_Menu::UpdateOptionsPage() {
                 PlaySound(decisionSound, 1);
             }
         }
-        if (eraseState == kEraseIdle) {
+        // A choice made this frame keeps its row: a held direction must not
+        // hand it to the neighbour while the page fades out.
+        if (eraseState == kEraseIdle && !leaving) {
             if (Step(REPEAT_UP, BUTTON_UP)) {
                 if (cursor > 0) MoveCursor(cursor - 1);
                 else if (Count(REPEAT_UP) == 1) MoveCursor(ROW_BACK);

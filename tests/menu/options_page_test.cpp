@@ -468,6 +468,13 @@ TEST_F(OptionsPage, CursorWrapsOnAFreshPressAndStopsWhenHeld) {
     EXPECT_EQ(m.cursor, 0);
     Press(kUp);
     EXPECT_EQ(m.cursor, 5);
+    // Leaving keeps the back row lit through the fade-out.
+    m.cursor = ROW_SIZE;
+    Frame();
+    Frame({kB, kUp});
+    EXPECT_TRUE(m.leaving);
+    EXPECT_EQ(m.cursor, ROW_BACK);
+    EXPECT_EQ(Plays(m.moveSound->handle), 0);
 }
 
 TEST_F(OptionsPage, ButtonRowOpensTheRemapPageAtOnceAndTheFrameEndsThere) {

@@ -92,7 +92,8 @@ int Run(const std::vector<std::string>& argv, std::string* out, int timeoutMs) {
     return code;
 }
 
-Xserver::Xserver() {
+Xserver::Xserver(int width, int height, bool windowManager) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -105,7 +106,7 @@ Xserver::Xserver() {
         }
         // -displayfd: the server picks a free display and tells us its number.
         std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -118,10 +119,41 @@ Xserver::Xserver() {
         number += c;
     }
     close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
+    if (number.empty()) return;
+    display_ = ":" + number;
+    if (windowManager && !StartWindowManager()) display_.clear();
+}
+
+bool Xserver::StartWindowManager() {
+    wmPid_ = fork();
+    if (wmPid_ == 0) {
+        setenv("DISPLAY", display_.c_str(), 1);
+        int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        execlp("openbox", "openbox", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (wmPid_ < 0) return false;
+    // Ready once it has put up the window that tells clients who manages them.
+    const auto start = Clock::now();
+    while (ElapsedMs(start) < 10000) {
+        std::string out;
+        if (Run({"env", "DISPLAY=" + display_, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
+            out.find("window id") != std::string::npos)
+            return true;
+        SleepMs(50);
+    }
+    return false;
 }
 
 Xserver::~Xserver() {
+    if (wmPid_ > 0) {
+        kill(wmPid_, SIGTERM);
+        Reap(wmPid_, true);
+    }
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         Reap(pid_, true);
@@ -223,6 +255,31 @@ bool Game::Shot(Screen& out) {
     out.h = 480;
     out.rgb.assign(raw.begin(), raw.end());
     return true;
+}
+
+bool Game::Geometry(int& x, int& y, int& w, int& h) {
+    if (window_.empty()) return false;
+    std::string out;
+    if (Xdo({"getwindowgeometry", "--shell", window_}, &out) != 0) return false;
+    // Lines of KEY=value.
+    int found = 0;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(start, end - start);
+        start = end + 1;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        const int value = std::atoi(line.c_str() + eq + 1);
+        int* field = key == "X" ? &x : key == "Y" ? &y : key == "WIDTH" ? &w : key == "HEIGHT" ? &h : nullptr;
+        if (field) {
+            *field = value;
+            ++found;
+        }
+    }
+    return found == 4;
 }
 
 bool Game::WaitFor(const std::function<bool(const Screen&)>& check, int timeoutMs, Screen* last) {

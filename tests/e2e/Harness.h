@@ -26,17 +26,21 @@ bool Near(Rgb a, Rgb b, int tolerance = 10);
 // or -1; stdout goes to out when given.
 int Run(const std::vector<std::string>& argv, std::string* out = nullptr, int timeoutMs = 10000);
 
-// An Xvfb of 640 x 480 that only this test uses, so no other window takes the
-// key focus or covers the game.
+// An Xvfb of 640 x 480 (or the size given) that only this test uses, so no
+// other window takes the key focus or covers the game. A window manager, when
+// asked for, lets a window go full screen as on a desktop.
 class Xserver {
 public:
-    Xserver();
+    explicit Xserver(int width = 640, int height = 480, bool windowManager = false);
     ~Xserver();
     bool Ok() const { return !display_.empty(); }
     const std::string& Display() const { return display_; }
 
 private:
+    bool StartWindowManager();
+
     pid_t pid_ = -1;
+    pid_t wmPid_ = -1;
     std::string display_;
 };
 
@@ -56,7 +60,10 @@ public:
     // frame is repeated, but only while the screen still shows the state before.
     bool PressUntil(const std::string& key, const std::function<bool(const Screen&)>& done,
                     const std::function<bool(const Screen&)>& before, int timeoutMs = 6000);
+    // Only while the window shows 640 x 480 pixels.
     bool Shot(Screen& out);
+    // Where the window stands on the screen and its size.
+    bool Geometry(int& x, int& y, int& w, int& h);
     // Takes screenshots until one satisfies the check; false after timeoutMs.
     bool WaitFor(const std::function<bool(const Screen&)>& check, int timeoutMs, Screen* last = nullptr);
     // Exit code, or -1000 when the program is still running after timeoutMs.

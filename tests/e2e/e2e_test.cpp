@@ -94,11 +94,25 @@ protected:
         return game.PressUntil("z", arrived, cursorOn(sceneId));
     }
 
+    // Presses Esc until the program ends and gives its exit code. A press as short
+    // as a slow frame (the title loading its demo boards, a loaded machine) can
+    // pass unseen between two reads of the keyboard; the first one seen ends it.
+    static int Quit(Game& game) {
+        int code = -1000;
+        for (int i = 0; i < 10 && code == -1000; ++i) {
+            game.Press("Escape");
+            code = game.WaitExit(1500);
+        }
+        return code;
+    }
+
     // Waits, on the title, for its attract demo to fade in and returns a screen of
     // the demo's countdown: both boards as they were set up, before any move.
     static bool DemoBoards(Game& game, Screen& s) {
         auto full = [](const Screen& shot) { return Near(shot.At(X0(1) - 3, 37), kFrame, kFull); };
-        return game.WaitFor(full, 60000, &s);
+        // About 20 seconds of logo and idle title at full speed; sanitizer builds
+        // on a busy machine run the frames several times slower.
+        return game.WaitFor(full, 150000, &s);
     }
 
     // Waits until the two-player scene has faded in and returns its screen.
@@ -132,8 +146,7 @@ TEST_F(Program, LogoFadesInShowsAndFadesOutOnA) {
     game.Press("z");  // cuts the logo short once it is fully shown
     EXPECT_TRUE(game.WaitFor([](const Screen& shot) { return shot.At(kLogoX, kLogoY).b < kLogo.b / 3; }, 3000))
         << "the logo did not fade out";
-    game.Press("Escape");
-    EXPECT_EQ(game.WaitExit(5000), 0);
+    EXPECT_EQ(Quit(game), 0);
 }
 
 TEST_F(Program, EscEndsWithZeroAndWritesTheKeyBindings) {
@@ -141,8 +154,7 @@ TEST_F(Program, EscEndsWithZeroAndWritesTheKeyBindings) {
     Game game(x_, folder);
     ASSERT_TRUE(game.WaitWindow());
     ASSERT_TRUE(WaitLogo(game));
-    game.Press("Escape");
-    EXPECT_EQ(game.WaitExit(5000), 0);
+    EXPECT_EQ(Quit(game), 0);
     std::string keys = ReadAll(folder + "/SaveData/keyData.dat");
     EXPECT_EQ(keys.compare(0, 9, "8 8 200\r\n"), 0) << keys;
     ASSERT_GE(keys.size(), 14u);
@@ -195,8 +207,7 @@ TEST_F(Program, AttractDemoShowsBothBoardsWithStacksNextQueueAndGauges) {
             EXPECT_EQ(waiting, BlockColourAt(s, X0(1) + 78, 75));
         }
     }
-    game.Press("Escape");
-    EXPECT_EQ(game.WaitExit(5000), 0);
+    EXPECT_EQ(Quit(game), 0);
 }
 
 TEST_F(Program, ALaunchedBlockLandsOnItsColumn) {
@@ -226,8 +237,7 @@ TEST_F(Program, ALaunchedBlockLandsOnItsColumn) {
         landed = game.WaitFor(there, 300) && (usleep(200000), game.WaitFor(there, 1));
     }
     EXPECT_TRUE(landed);
-    game.Press("Escape");
-    EXPECT_EQ(game.WaitExit(5000), 0);
+    EXPECT_EQ(Quit(game), 0);
 }
 
 TEST_F(Program, ArchiveAndLooseFilesShowTheSamePixels) {
@@ -254,8 +264,7 @@ TEST_F(Program, ArchiveAndLooseFilesShowTheSamePixels) {
         for (auto [x, y] : logoPoints) seen[run].push_back(logo.At(x, y));
         ASSERT_TRUE(DemoBoards(game, board));
         for (auto [x, y] : boardPoints) seen[run].push_back(board.At(x, y));
-        game.Press("Escape");
-        EXPECT_EQ(game.WaitExit(5000), 0);
+        EXPECT_EQ(Quit(game), 0);
     }
     ASSERT_EQ(seen[0].size(), seen[1].size());
     for (size_t i = 0; i < seen[0].size(); ++i) EXPECT_TRUE(Near(seen[0][i], seen[1][i], 0)) << "point " << i;

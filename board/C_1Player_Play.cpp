@@ -2,6 +2,7 @@
 
 #include "board/Music.h"
 #include "board/PlayCountdown.h"
+#include "board/PlayTimer.h"
 #include "framework/GameState.h"
 #include "framework/Ranking.h"
 #include "kit/kit.h"
@@ -219,14 +220,6 @@ void C_1Player_Play::Draw() {
 }
 
 void C_1Player_Play::DrawTimer() {
-    const int t = (isScoreAttack ? kTimeLimit - frame : frame) / 6;
-    DrawGraphic(273, 6, digits[(t / 6000) % 10], 1);
-    DrawGraphic(289, 6, digits[(t / 600) % 10], 1);
-    DrawImage(305, 6, colon, 1);
-    DrawGraphic(315, 6, digits[(t / 100) % 6], 1);
-    DrawGraphic(331, 6, digits[(t / 10) % 10], 1);
-    DrawImage(347, 6, colon, 1);
-    DrawGraphic(357, 6, digits[t % 10], 1);
-    if (state == STATE_COUNTDOWN && countdown > 0 && countdown < 180)
-        DrawGraphic(103, 160, digits[(countdown / 60) % 10 + 1], 1);
+    DrawTimerDigits((isScoreAttack ? kTimeLimit - frame : frame) / 6, digits, colon);
+    if (state == STATE_COUNTDOWN) DrawCountdownDigit(103, countdown, digits);
 }

@@ -2,6 +2,8 @@
 
 #include "board/Music.h"
 #include "board/PlayCountdown.h"
+#include "board/PlayTimer.h"
+#include "board/TwoBoards.h"
 #include "framework/GameState.h"
 #include "framework/Ranking.h"
 #include "framework/SaveData.h"
@@ -199,24 +201,9 @@ bool C_2Player_Play::Confirmed() const {
     return input->IsJustPressed(BUTTON_A, 1) || input->IsJustPressed(BUTTON_A, 2);
 }
 
-void C_2Player_Play::RoundOverStep() {
-    boardP1.UpdateRoundOver(state, boardP2.chain >= 1, int(boardP2.hp));
-    boardP2.UpdateRoundOver(state, boardP1.chain >= 1, int(boardP1.hp));
-}
+void C_2Player_Play::RoundOverStep() { UpdateBothRoundOver(boardP1, boardP2, state); }
 
-void C_2Player_Play::ExchangeAttack() {
-    const int a = boardP2.outgoingAttack;
-    const int b = boardP1.outgoingAttack;
-    boardP1.outgoingAttack = boardP2.outgoingAttack = 0;
-    if (a > 0) {
-        boardP1.incomingAttack += a;
-        boardP1.shownIncoming = 0;
-    }
-    if (b > 0) {
-        boardP2.incomingAttack += b;
-        boardP2.shownIncoming = 0;
-    }
-}
+void C_2Player_Play::ExchangeAttack() { ::ExchangeAttack(boardP1, boardP2); }
 
 C_2Player_Play::Route C_2Player_Play::RouteOf(int player) const {
     const int pads = GetPadCount();
@@ -342,18 +329,11 @@ void C_2Player_Play::Draw() {
 }
 
 void C_2Player_Play::DrawTimer() {
+    // A survival run may pass 99 minutes: a third minute digit then shows.
     const int t = (pastRoundFrames + frame) / 6;
     if (t >= 60000) DrawGraphic(257, 6, digits[(t / 60000) % 10], 1);
-    DrawGraphic(273, 6, digits[(t / 6000) % 10], 1);
-    DrawGraphic(289, 6, digits[(t / 600) % 10], 1);
-    DrawImage(305, 6, colon, 1);
-    DrawGraphic(315, 6, digits[(t / 100) % 6], 1);
-    DrawGraphic(331, 6, digits[(t / 10) % 10], 1);
-    DrawImage(347, 6, colon, 1);
-    DrawGraphic(357, 6, digits[t % 10], 1);
-    if (state == STATE_COUNTDOWN && countdown > 0 && countdown < 180) {
-        const int digit = digits[(countdown / 60) % 10 + 1];
-        DrawGraphic(103, 160, digit, 1);
-        DrawGraphic(520, 160, digit, 1);
-    }
+    DrawTimerDigits(t, digits, colon);
+    if (state != STATE_COUNTDOWN) return;
+    DrawCountdownDigit(103, countdown, digits);
+    DrawCountdownDigit(520, countdown, digits);
 }

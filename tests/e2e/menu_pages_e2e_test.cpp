@@ -124,18 +124,25 @@ protected:
         if (!folder_.empty()) e2e::Run({"rm", "-rf", folder_});
     }
 
-    // The only place that knows the way from the logo to the menu: the title
-    // stand-in leads to the debug list, whose "メニュー" line opens the menu.
+    // From the logo through the title (its picture's lettering) to the menu's
+    // top page. Presses that land while a page fades in count for nothing.
     static bool ReachMenu(Game& game) {
         auto logo = [](const Screen& s) { return Near(s.At(600, 100), kLogo, 3); };
-        auto title = [](const Screen& s) { return AnyWhite(s, 200, 220, 100, 20); };
-        auto cursorOn = [](int id) { return [id](const Screen& s) { return AnyWhite(s, 30, 40 + 20 * id, 20, 20); }; };
+        auto title = [](const Screen& s) { return Any(s, 100, 130, 440, 20, {255, 240, 160}, 30); };
         if (!game.WaitFor(logo, 10000)) return false;
-        if (!game.PressUntil("z", title, logo)) return false;
-        if (!game.PressUntil("z", cursorOn(1), title)) return false;
-        if (!game.PressUntil("Down", cursorOn(2), cursorOn(1))) return false;
-        if (!game.PressUntil("Down", cursorOn(3), cursorOn(2))) return false;
-        return game.PressUntil("z", TopPage(0), cursorOn(3), 8000);
+        if (!game.PressUntil("z", title, logo, 10000)) return false;
+        return game.PressUntil("z", TopPage(0), title, 10000);
+    }
+
+    // Esc until the program ends: a press as short as a slow frame can pass
+    // unseen between two reads of the keyboard.
+    static int Quit(Game& game) {
+        int code = -1000;
+        for (int i = 0; i < 10 && code == -1000; ++i) {
+            game.Press("Escape");
+            code = game.WaitExit(1500);
+        }
+        return code;
     }
 
     // Presses the key until the window has this size (and, covering the
@@ -232,8 +239,7 @@ TEST_F(MenuPages, OptionsFrameRateFullScreenAndEraseThenTheRecordsShowItAndTheFi
     ASSERT_TRUE(game.WaitFor(ScoreNearTheEdge, 3000, &s));
     EXPECT_FALSE(ScoreFarFromTheEdge(s)) << "a one-digit 0 where seven digits stood";
 
-    game.Press("Escape");
-    EXPECT_EQ(game.WaitExit(5000), 0);
+    ASSERT_EQ(Quit(game), 0);
     HiScoreRecord reset{};
     for (auto& table : reset.names)
         for (auto& name : table) std::memcpy(name, "NO-NAME   ", kNameBytes);

@@ -500,4 +500,20 @@ TEST_F(OptionsPage, ButtonRowOpensTheRemapPageAtOnceAndTheFrameEndsThere) {
     EXPECT_FALSE(game.Exists(kOptionFile));
 }
 
+TEST_F(OptionsPage, AMusicChoiceOutsideTheTableShowsNoTrackAndPlaysNothing) {
+    C_Menu& m = Open();
+    m.cursor = ROW_MUSIC;
+    for (int choice : {17, 120, -3}) {
+        SCOPED_TRACE(choice);
+        gameState.bgmChoice = choice;
+        Press(kA);
+        EXPECT_TRUE(StoppedAll(m));
+        EXPECT_EQ(Count("PlaySoundHandle"), 1);  // the confirm sound only
+        EXPECT_EQ(TextAt(220, 400), "？？？？");
+        const size_t digits = DrawnAt(430, 194).size() + DrawnAt(446, 194).size();
+        EXPECT_EQ(digits, choice >= 0 && choice <= 99 ? 2u : 0u);
+    }
+    EXPECT_TRUE(Playing(m.menuMusic));
+}
+
 }  // namespace

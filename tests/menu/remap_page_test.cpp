@@ -301,4 +301,15 @@ TEST_F(RemapPage, AMaskOfZeroShowsNoButton) {
     EXPECT_EQ(m.remapMask, 0x80);
 }
 
+TEST_F(RemapPage, ACursorOutsideItsBandsStartsAgainOnTheFirstCell) {
+    C_Menu& m = Open(2);
+    for (int bad : {6, 19, 37, -4}) {
+        SCOPED_TRACE(bad);
+        m.cursor = bad;
+        Frame();
+        EXPECT_EQ(m.cursor, 0);
+        EXPECT_EQ(TextAt(20, 380), "変更するボタンを選んでＡボタンを押してください。");
+    }
+}
+
 }  // namespace

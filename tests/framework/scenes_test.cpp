@@ -162,7 +162,7 @@ TEST_F(Scenes, DebugAStartsTheHighlightedScene) {
 }
 
 TEST_F(Scenes, PlaceholdersLeadBackToTheDebugScene) {
-    for (int id : {SCENE_TITLE, SCENE_STORY, SCENE_RESULT, SCENE_TUTORIAL,
+    for (int id : {SCENE_TITLE, SCENE_STORY, SCENE_TUTORIAL,
                    SCENE_ENDING}) {
         SCOPED_TRACE(id);
         auto scene = CreateScene(id);

@@ -6,6 +6,7 @@
 #include "screens/C_GameOver.h"
 #include "screens/C_Menu.h"
 #include "tests/play/PlayFixture.h"
+#include "tests/support/RefRandom.h"
 
 namespace {
 
@@ -341,9 +342,9 @@ TEST_F(OnePlayer, RandomCharacterThenSeed) {
     StartMode(MODE_ENDLESS);
     loop.reset();
     Start(SCENE_1PLAYER_PLAY, [] { SeedRandom(777); });
-    SeedRandom(777);
-    const int character = GetRandomUpTo(10);
-    const int seed = GetRandomUpTo(123456);
+    reftest::RefRandom model(777u);
+    const int character = model.UpTo(10);
+    const int seed = model.UpTo(123456);
     EXPECT_EQ(S().character, character);
     EXPECT_EQ(S().seed, seed);
     EXPECT_EQ(S().board.character, character);

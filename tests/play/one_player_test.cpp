@@ -309,8 +309,8 @@ TEST_F(OnePlayer, PauseMenuItems) {
         EXPECT_EQ(g.comLevelP2, c.reset ? 0 : 7);
         EXPECT_EQ(g.blockPattern, c.reset ? 0 : 3);
         EXPECT_EQ(g.bgmChoice, c.reset ? 0 : 3);
-        // Quitting leaves the normal attack power, not the title demo's 80.
-        EXPECT_EQ(g.attackUnit, c.reset ? 100 : 120);
+        // Quitting leaves 80, where the other quits of the game leave 100.
+        EXPECT_EQ(g.attackUnit, c.reset ? 80 : 120);
         EXPECT_EQ(hiScoreRecord.lastRank, 0);
         Frames(53);
         EXPECT_EQ(typeid(*loop->scene), c.next);

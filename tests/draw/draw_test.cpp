@@ -610,6 +610,8 @@ TEST_F(Draw, FrameOfTwoBoardsInPlay) {
     ExpectPixel(248, 118, BlockFill(Y), "player 1 NEXT 2");
     ExpectPixel(248, 168, BlockFill(G), "player 1 NEXT 3");
     ExpectPixel(392, 68, BlockFill(R), "player 2 NEXT 1");
+    ExpectPixel(235, 55, {20, 20, 20, 255}, "player 1 NEXT 1 top-left border");
+    ExpectPixel(234, 55, kNextBackFill, "player 1 NEXT panel left of its block");
     // Player 1's gauge at (215, 333), green with 4990 hit points; its 49 blinks
     // yellow (blinkCounter 2), ones digit at x 289.
     ExpectPixel(220, 340, kHpGreenFill, "player 1 gauge");

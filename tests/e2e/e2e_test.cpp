@@ -1,53 +1,24 @@
 // The real program in a game folder of placeholder assets, played with real
 // key presses and judged by what its window shows at chosen pixels.
 #include "tests/e2e/Harness.h"
+#include "tests/e2e/Screens.h"
 #include "tools/genassets/AssetSet.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 namespace {
 
-using e2e::Game;
-using e2e::Near;
-using e2e::Rgb;
-using e2e::Screen;
+using namespace e2e;
 
-// A colour as the 16-bit screen shows it: 5, 6 and 5 bits widened back to 8.
-Rgb Shown(Rgb c) {
-    auto widen = [](int v, int bits) {
-        v >>= 8 - bits;
-        return (v << (8 - bits)) | (v >> (2 * bits - 8));
-    };
-    return {widen(c.r, 5), widen(c.g, 6), widen(c.b, 5)};
-}
-Rgb Of(genassets::Rgb c) { return Shown({c.r, c.g, c.b}); }
-
-// A plain spot of the logo picture, away from its lettering.
-constexpr int kLogoX = 600, kLogoY = 100;
-const Rgb kLogo = Of(genassets::kLogoBackdrop);
 // Colours of the placeholder board panels.
-const Rgb kFrame = Shown({144, 152, 216}), kFrameEdge = Shown({40, 44, 80}), kPanel = Shown({24, 28, 56});
+const Rgb kFrameEdge = Shown({40, 44, 80}), kPanel = Shown({24, 28, 56});
 const Rgb kFieldBack = Shown({16, 20, 40}), kGaugeGreen = Shown({48, 200, 72});
 // Within a fade step of full brightness.
 constexpr int kFull = 3;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool AnyWhite(const Screen& s, int x, int y, int w, int h) {
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i)
-            if (Near(s.At(i, j), {255, 255, 255}, 40)) return true;
-    return false;
-}
 
 // Index 0..4 of the block colour shown at a cell's probe point, or -1.
 int BlockColourAt(const Screen& s, int x, int y) {
@@ -79,33 +50,6 @@ protected:
         return game.WaitFor([](const Screen& s) { return s.At(kLogoX, kLogoY).b > 0; }, 10000);
     }
 
-    // From the logo through the title and the debug list into a scene by id,
-    // until the scene's first frames show.
-    static bool Reach(Game& game, int sceneId, const std::function<bool(const Screen&)>& arrived) {
-        auto logo = [](const Screen& s) { return Near(s.At(kLogoX, kLogoY), kLogo, kFull); };
-        auto title = [](const Screen& s) { return AnyWhite(s, 200, 220, 100, 20); };
-        // The cursor sign of the debug list stands on the line of the chosen id.
-        auto cursorOn = [](int id) { return [id](const Screen& s) { return AnyWhite(s, 30, 40 + 20 * id, 20, 20); }; };
-        if (!game.WaitFor(logo, 10000)) return false;
-        if (!game.PressUntil("z", title, logo)) return false;
-        if (!game.PressUntil("z", cursorOn(1), title)) return false;
-        for (int id = 2; id <= sceneId; ++id)
-            if (!game.PressUntil("Down", cursorOn(id), cursorOn(id - 1))) return false;
-        return game.PressUntil("z", arrived, cursorOn(sceneId));
-    }
-
-    // Presses Esc until the program ends and gives its exit code. A press as short
-    // as a slow frame (the title loading its demo boards, a loaded machine) can
-    // pass unseen between two reads of the keyboard; the first one seen ends it.
-    static int Quit(Game& game) {
-        int code = -1000;
-        for (int i = 0; i < 10 && code == -1000; ++i) {
-            game.Press("Escape");
-            code = game.WaitExit(1500);
-        }
-        return code;
-    }
-
     // Waits, on the title, for its attract demo to fade in and returns a screen of
     // the demo's countdown: both boards as they were set up, before any move.
     static bool DemoBoards(Game& game, Screen& s) {
@@ -115,10 +59,10 @@ protected:
         return game.WaitFor(full, 150000, &s);
     }
 
-    // Waits until the two-player scene has faded in and returns its screen.
+    // Through the menus into a free COM battle, until its boards have faded in,
+    // and the screen then.
     static bool TwoBoards(Game& game, Screen& s) {
-        auto frameShows = [](const Screen& shot) { return shot.At(X0(1) - 3, 37).b > 40; };
-        if (!Reach(game, 7, frameShows)) return false;
+        if (!ReachMenu(game) || !TopPageToComBattle(game)) return false;
         return game.WaitFor([](const Screen& shot) { return Near(shot.At(X0(1) - 3, 37), kFrame, kFull); }, 5000, &s);
     }
 
@@ -211,9 +155,6 @@ TEST_F(Program, AttractDemoShowsBothBoardsWithStacksNextQueueAndGauges) {
 }
 
 TEST_F(Program, ALaunchedBlockLandsOnItsColumn) {
-    // Its way to the two-player scene led from the title's stand-in to the debug
-    // list; the real title leads to the menu, whose pages do not lead on yet.
-    GTEST_SKIP() << "no way from the title to the two-player scene yet";
     Game game(x_, Loose());
     ASSERT_TRUE(game.WaitWindow());
     Screen s;

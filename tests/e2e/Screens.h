@@ -1,0 +1,164 @@
+#pragma once
+// What the end-to-end tests read off the game's screens over the placeholder
+// assets, and the ways through the menus that several tests take.
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/Harness.h"
+#include "tools/genassets/AssetSet.h"
+
+namespace e2e {
+
+using Check = std::function<bool(const Screen&)>;
+
+// A colour as the 16-bit screen shows it: 5, 6 and 5 bits widened back to 8.
+inline Rgb Shown(Rgb c) {
+    auto widen = [](int v, int bits) {
+        v >>= 8 - bits;
+        return (v << (8 - bits)) | (v >> (2 * bits - 8));
+    };
+    return {widen(c.r, 5), widen(c.g, 6), widen(c.b, 5)};
+}
+inline Rgb Of(genassets::Rgb c) { return Shown({c.r, c.g, c.b}); }
+
+inline bool Any(const Screen& s, int x, int y, int w, int h, Rgb colour, int tolerance) {
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i)
+            if (Near(s.At(i, j), colour, tolerance)) return true;
+    return false;
+}
+inline bool AnyWhite(const Screen& s, int x, int y, int w, int h) { return Any(s, x, y, w, h, {255, 255, 255}, 40); }
+
+inline std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A plain spot of the logo picture, away from its lettering.
+constexpr int kLogoX = 600, kLogoY = 100;
+inline const Rgb kLogo = Of(genassets::kLogoBackdrop);
+// Plate colours of the placeholder item images.
+inline const Rgb kBlue = Shown({56, 104, 216}), kRed = Shown({208, 64, 64}), kYellow = Shown({200, 168, 32}),
+                 kGreen = Shown({56, 160, 72}), kGrey = Shown({112, 112, 128});
+// The placeholder board frame's colour.
+inline const Rgb kFrame = Shown({144, 152, 216});
+
+// An item of the menu's column at full brightness: at x 30 when highlighted, else 10.
+inline int ItemProbeY(int row) { return 12 + 58 * row + 24; }
+inline bool Lit(const Screen& s, int row, Rgb plate) {
+    return Near(s.At(40, ItemProbeY(row)), plate, 12) && !Near(s.At(20, ItemProbeY(row)), plate, 12);
+}
+inline bool Unlit(const Screen& s, int row, Rgb plate) { return Near(s.At(20, ItemProbeY(row)), plate, 12); }
+
+// The highlighted row of a column of these plates, or -1 while the column is
+// not fully shown (a fade, another page).
+inline int LitRow(const Screen& s, const std::vector<Rgb>& plates) {
+    int lit = -1;
+    for (int row = 0; row < int(plates.size()); ++row) {
+        if (Lit(s, row, plates[size_t(row)])) {
+            if (lit != -1) return -1;
+            lit = row;
+        } else if (!Unlit(s, row, plates[size_t(row)])) {
+            return -1;
+        }
+    }
+    return lit;
+}
+
+// Presses Down until the cursor stands on the row. A press the game missed,
+// or one it took twice under load, costs one more round of the column.
+inline bool GoToRow(Game& game, const std::vector<Rgb>& plates, int target) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto lastPress = start - std::chrono::seconds(1);
+    Screen s;
+    while (Clock::now() - start < std::chrono::seconds(20)) {
+        if (game.Shot(s)) {
+            const int row = LitRow(s, plates);
+            if (row == target) return true;
+            if (row >= 0 && Clock::now() - lastPress > std::chrono::milliseconds(600)) {
+                game.Press("Down", 60);
+                lastPress = Clock::now();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The menu's pages by their item columns.
+inline const std::vector<Rgb> kTopPlates = {kBlue, kRed, kYellow, kGreen, kGrey};
+inline const std::vector<Rgb> kOnePlayerPlates = {kBlue, kBlue, kBlue, kBlue};
+inline const std::vector<Rgb> kTwoPlayerPlates = {kRed, kGrey, kRed};  // no pad: versus 2P is greyed out
+inline const std::vector<Rgb> kVersusRulesPlates = {kBlue, kBlue, kBlue, kBlue, kRed, kBlue};
+inline const std::vector<Rgb> kOptionsPlates(6, kYellow);
+inline const std::vector<Rgb> kRecordsPlates(4, kBlue);
+inline Check Page(const std::vector<Rgb>& plates, int litRow) {
+    return [plates, litRow](const Screen& s) { return LitRow(s, plates) == litRow; };
+}
+inline Check TopPage(int litRow) { return Page(kTopPlates, litRow); }
+inline Check OptionsPage(int litRow) { return Page(kOptionsPlates, litRow); }
+inline Check RecordsPage(int litRow) { return Page(kRecordsPlates, litRow); }
+
+// The placeholder character select: its title bar and the first cell's face.
+inline bool CharaSelectShown(const Screen& s) {
+    return Near(s.At(600, 18), Shown({32, 32, 72}), 3) && Near(s.At(26 + 80, 61 + 40), Shown({200, 200, 224}), 3);
+}
+// A play scene: the first board's frame down its left side (the screens'
+// frames have a line of that colour under their title bars).
+inline bool PlayShown(const Screen& s) { return Near(s.At(18, 200), kFrame, 3) && Near(s.At(18, 400), kFrame, 3); }
+
+// From the logo through the title (its picture's lettering) to the menu's
+// top page. Presses that land while a page fades in count for nothing.
+inline bool ReachMenu(Game& game) {
+    auto logo = [](const Screen& s) { return Near(s.At(kLogoX, kLogoY), kLogo, 3); };
+    auto title = [](const Screen& s) { return Any(s, 100, 130, 440, 20, {255, 240, 160}, 30); };
+    if (!game.WaitFor(logo, 10000)) return false;
+    if (!game.PressUntil("z", title, logo, 10000)) return false;
+    return game.PressUntil("z", TopPage(0), title, 10000);
+}
+
+// From the menu's top page through versus the COM, its rules and the character
+// select (A on every step) into the two-player scene, until its boards show.
+inline bool TopPageToComBattle(Game& game) {
+    if (!GoToRow(game, kTopPlates, 1)) return false;
+    if (!game.PressUntil("z", Page(kTwoPlayerPlates, 0), TopPage(1), 8000)) return false;
+    if (!game.PressUntil("z", Page(kVersusRulesPlates, 0), Page(kTwoPlayerPlates, 0), 8000)) return false;
+    if (!game.PressUntil("z", Page(kVersusRulesPlates, 4), Page(kVersusRulesPlates, 0))) return false;
+    if (!game.PressUntil("z", CharaSelectShown, Page(kVersusRulesPlates, 4), 8000)) return false;
+    // Character, handicap, the COM's character, level and handicap: five presses
+    // that all go forward, so a lost one is made up by the next.
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto lastPress = start - std::chrono::seconds(10);
+    Screen s;
+    while (Clock::now() - start < std::chrono::seconds(20)) {
+        if (game.Shot(s)) {
+            if (PlayShown(s)) return true;
+            if (CharaSelectShown(s) && Clock::now() - lastPress > std::chrono::milliseconds(700)) {
+                game.Press("z", 60);
+                lastPress = Clock::now();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Esc until the program ends, and its exit code: a press as short as a slow
+// frame can pass unseen between two reads of the keyboard.
+inline int Quit(Game& game) {
+    int code = -1000;
+    for (int i = 0; i < 10 && code == -1000; ++i) {
+        game.Press("Escape");
+        code = game.WaitExit(1500);
+    }
+    return code;
+}
+
+}  // namespace e2e

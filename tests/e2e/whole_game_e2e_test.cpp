@@ -1,0 +1,261 @@
+// The whole game from a player's seat, in the real program with real key
+// presses: an endless game played until it is lost, the name typed on the
+// game-over screen, the name on the records page, then a free COM battle
+// through the character select to the result screen and back to the menu.
+// Each screen is proved by pixels of what the window shows; the high-score
+// file is judged on disk.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "framework/SaveData.h"
+#include "kit/kit.h"
+#include "kit/kit_test.h"
+#include "tests/e2e/Harness.h"
+#include "tests/e2e/Screens.h"
+
+namespace {
+
+using namespace e2e;
+using Clock = std::chrono::steady_clock;
+
+const Rgb kWhite = {255, 255, 255};
+// Placeholder colours: the screens' title bars, the first character's face,
+// and the face sheets' skin and ink.
+const Rgb kTitleBar = Shown({32, 32, 72}), kFace0 = Shown({200, 200, 224});
+const Rgb kSkin = Shown({250, 222, 190}), kInk = Shown({48, 32, 32});
+
+int Since(Clock::time_point t) {
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+// A headless kit in this process, to draw texts as the game draws them.
+class TextKit {
+public:
+    ~TextKit() {
+        if (started_) EndLibrary();
+    }
+    // The pixels that a text covers fully in the game's font face: where the
+    // game draws that text, they show its main colour.
+    const std::vector<std::pair<int, int>>& FullPixels(const std::string& text, int size) {
+        const auto key = std::make_pair(text, size);
+        auto it = cache_.find(key);
+        if (it != cache_.end()) return it->second;
+        std::vector<std::pair<int, int>>& full = cache_[key];
+        if (!Start()) return full;
+        const int font = CreateFontToHandle("ＭＳ ゴシック", size, 0, 18, -1, -1, 0, -1);
+        SetDrawBrightness(255, 255, 255);
+        ClearDrawTarget();
+        DrawTextWithFont(0, 0, text.c_str(), MakeColorCode(255, 255, 255), font, 0, 0);
+        for (int y = 0; y < size + 8; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (kit_test::Pixel(x, y) == 0xFFFF) full.emplace_back(x, y);
+        DeleteFontHandle(font);
+        return full;
+    }
+
+private:
+    bool Start() {
+        if (!tried_) {
+            tried_ = true;
+            kit_test::UseHeadless(true);
+            SetWindowTitle(("whole-game-e2e-" + std::to_string(getpid())).c_str());
+            started_ = StartLibrary() == 0;
+        }
+        return started_;
+    }
+    bool tried_ = false, started_ = false;
+    std::map<std::pair<std::string, int>, std::vector<std::pair<int, int>>> cache_;
+};
+TextKit* textKit = nullptr;
+
+// The text stands at (x, y) in its main colour: nine in ten of its fully
+// covered pixels show that colour.
+bool ShowsText(const Screen& s, int x, int y, const std::string& text, int size, Rgb colour) {
+    const auto& full = textKit->FullPixels(text, size);
+    if (full.empty()) return false;
+    size_t hits = 0;
+    for (const auto& p : full) hits += Near(s.At(x + p.first, y + p.second), Shown(colour), 24);
+    return hits * 10 >= full.size() * 9;
+}
+
+// The endless rules page: the two rows of the versus modes are not drawn.
+Check EndlessRules(int litRow) {
+    return [litRow](const Screen& s) {
+        const int rows[4] = {0, 1, 4, 5};
+        const Rgb plates[4] = {kBlue, kBlue, kRed, kBlue};
+        int lit = -1;
+        for (int k = 0; k < 4; ++k) {
+            if (Lit(s, rows[k], plates[k])) lit = rows[k];
+            else if (!Unlit(s, rows[k], plates[k])) return false;
+        }
+        return lit == litRow && !Unlit(s, 2, kBlue) && !Lit(s, 2, kBlue);
+    };
+}
+
+// ---- The scenes after the menu.
+
+bool GameOverEntry(const Screen& s) {
+    return Near(s.At(600, 18), kTitleBar, 3) && Near(s.At(26 + 80, 96 + 40), kFace0, 3) &&
+           ShowsText(s, 20, 280, "名前を入力してください。", 20, {255, 255, 0});
+}
+// The arrow of the game-over and result menus on item k.
+Check ArrowOn(int k) {
+    return [k](const Screen& s) { return ShowsText(s, 100, 331 + 28 * k, "→", 20, kWhite); };
+}
+bool ResultShown(const Screen& s) {
+    return Near(s.At(600, 40), kTitleBar, 3) && ShowsText(s, 220, 280, "対戦時間", 20, kWhite);
+}
+
+// The play scenes' timer panel.
+std::vector<unsigned char> Timer(const Screen& s) {
+    std::vector<unsigned char> v;
+    for (int y = 6; y < 28; ++y)
+        for (int x = 273; x < 373; ++x) {
+            const Rgb c = s.At(x, y);
+            v.insert(v.end(), {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
+                               static_cast<unsigned char>(c.b)});
+        }
+    return v;
+}
+
+// Holds the fast-rise key (B) in long presses until the game has ended: the
+// timer, which ran, stands still.
+bool PlayUntilLost(Game& game, int timeoutMs) {
+    const auto start = Clock::now();
+    std::vector<unsigned char> last;
+    bool ran = false;
+    int still = 0;
+    Screen s;
+    while (Since(start) < timeoutMs) {
+        game.Press("x", 1200);
+        if (!game.Shot(s) || !PlayShown(s)) continue;
+        const std::vector<unsigned char> now = Timer(s);
+        if (!last.empty() && now != last) {
+            ran = true;
+            still = 0;
+        } else if (ran && !last.empty()) {
+            if (++still >= 2) return true;
+        }
+        last = now;
+    }
+    return false;
+}
+
+std::string NameInFile(const std::string& file, int table, int row) {
+    const size_t at = offsetof(HiScoreRecord, names) + size_t((table * kRankRows + row) * kNameBytes);
+    return file.size() == sizeof(HiScoreRecord) ? file.substr(at, 10) : "";
+}
+int32_t LastRankInFile(const std::string& file) {
+    int32_t v = -1;
+    if (file.size() == sizeof(HiScoreRecord)) std::memcpy(&v, file.data() + offsetof(HiScoreRecord, lastRank), 4);
+    return v;
+}
+
+class WholeGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x_.Ok()) << "Xvfb did not start";
+        textKit = &texts_;
+    }
+    void TearDown() override {
+        textKit = nullptr;
+        if (!folder_.empty()) e2e::Run({"rm", "-rf", folder_});
+    }
+    TextKit texts_;
+    e2e::Xserver x_;
+    std::string folder_;
+};
+
+TEST_F(WholeGame, EndlessToTheRecordsThenAComBattleToTheResult) {
+    folder_ = e2e::CopyGameFolder(PLINOA_E2E_LOOSE, "whole-game");
+    ASSERT_FALSE(folder_.empty());
+    const std::string hiScorePath = folder_ + "/SaveData/HiScore.dat";
+    Game game(x_, folder_);
+    ASSERT_TRUE(game.WaitWindow());
+
+    ASSERT_TRUE(ReachMenu(game)) << "the menu's top page";
+
+    // One player, endless, the rules, play start, the first character.
+    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerPlates, 0), TopPage(0), 8000));
+    ASSERT_TRUE(game.PressUntil("z", EndlessRules(0), Page(kOnePlayerPlates, 0), 8000));
+    ASSERT_TRUE(game.PressUntil("z", EndlessRules(4), EndlessRules(0)));
+    ASSERT_TRUE(game.PressUntil("z", CharaSelectShown, EndlessRules(4), 8000)) << "the character select";
+    ASSERT_TRUE(game.PressUntil("z", PlayShown, CharaSelectShown, 8000)) << "the endless game";
+
+    // Lost by rising fast; start confirms the end.
+    ASSERT_TRUE(PlayUntilLost(game, 120000)) << "the endless game did not end";
+    ASSERT_TRUE(game.PressUntil("space", GameOverEntry, PlayShown, 8000)) << "the game-over screen's entry";
+    Screen s;
+    ASSERT_TRUE(game.Shot(s));
+    EXPECT_FALSE(ArrowOn(0)(s)) << "no menu during the entry";
+    EXPECT_TRUE(ShowsText(s, 20, 250, "1位 ランクイン！", 20, {255, 255, 0}));
+
+    // The name: A, one cell right, B, then start ends the entry.
+    auto typed = [](const std::string& name) {
+        return [name](const Screen& s) { return GameOverEntry(s) && ShowsText(s, 100, 330, name, 20, {255, 255, 127}); };
+    };
+    auto blank = [&](const Screen& s) { return GameOverEntry(s) && !typed("A")(s); };
+    ASSERT_TRUE(game.PressUntil("z", typed("A"), blank)) << "A placed";
+    // The grid's cursor cell blinks: on cell 1 "B" comes and goes while "A" stays.
+    auto cursorOn = [](int cell) {
+        return [cell](const Screen& s) {
+            const bool a = ShowsText(s, 30, 355, "A", 16, kWhite), b = ShowsText(s, 43, 355, "B", 16, kWhite);
+            return cell == 0 ? !a && b : a && !b;
+        };
+    };
+    ASSERT_TRUE(game.PressUntil("Right", cursorOn(1), cursorOn(0))) << "the cursor on B";
+    ASSERT_TRUE(game.PressUntil("z", typed("AB"), typed("A"))) << "B placed";
+    ASSERT_TRUE(game.PressUntil("space", ArrowOn(0), typed("AB"))) << "the entry ended";
+    std::string file = ReadAll(hiScorePath);
+    EXPECT_EQ(NameInFile(file, 0, 0), "AB        ") << "written when the entry ended";
+    EXPECT_EQ(LastRankInFile(file), 0);
+
+    // "やめる": the menu's top page, then the records.
+    for (int k = 1; k <= 3; ++k) ASSERT_TRUE(game.PressUntil("Down", ArrowOn(k), ArrowOn(k - 1))) << k;
+    ASSERT_TRUE(game.PressUntil("z", TopPage(0), ArrowOn(3), 8000)) << "back to the top page";
+    ASSERT_TRUE(GoToRow(game, kTopPlates, 3));
+    ASSERT_TRUE(game.PressUntil("z", RecordsPage(0), TopPage(3), 8000)) << "the records page";
+    ASSERT_TRUE(game.WaitFor(
+        [](const Screen& shot) { return RecordsPage(0)(shot) && ShowsText(shot, 365, 93, "AB", 16, kWhite); },
+        3000, &s))
+        << "the name in the endless table's first row";
+    EXPECT_FALSE(ShowsText(s, 365, 93, "NO-NAME", 16, kWhite));
+    EXPECT_TRUE(ShowsText(s, 365, 133, "NO-NAME", 16, kWhite)) << "the second row keeps no name";
+    ASSERT_TRUE(game.PressUntil("x", TopPage(0), RecordsPage(0), 8000));
+
+    // Two players, versus the COM, the rules, play start, and A on every step
+    // of the character select.
+    ASSERT_TRUE(TopPageToComBattle(game)) << "the free COM battle";
+
+    // The COM wins while the player rises fast; start confirms the end.
+    ASSERT_TRUE(PlayUntilLost(game, 150000)) << "the COM battle did not end";
+    ASSERT_TRUE(game.PressUntil("space", ResultShown, PlayShown, 8000)) << "the result screen";
+    ASSERT_TRUE(game.WaitFor([](const Screen& shot) { return ResultShown(shot) && ArrowOn(0)(shot); }, 3000, &s));
+    EXPECT_TRUE(ShowsText(s, 30, 28, "2P", 20, kWhite)) << "the COM's side won";
+    EXPECT_FALSE(ShowsText(s, 30, 28, "1P", 20, kWhite));
+    EXPECT_FALSE(ShowsText(s, 30, 28, "引き分け", 20, kWhite));
+    EXPECT_TRUE(ShowsText(s, 60, 28, "シャノワール", 20, kWhite)) << "the COM's character";
+    EXPECT_TRUE(ShowsText(s, 190, 28, "の勝利！", 20, kWhite));
+    // The loser's face shows its closed eyes, the winner's its open ones.
+    EXPECT_TRUE(Near(s.At(26 + 34, 144 + 39), kSkin, 6));
+    EXPECT_TRUE(Near(s.At(346 + 34, 144 + 39), kInk, 6));
+
+    // "やめる" leads to the menu's top page; Esc ends the program.
+    for (int k = 1; k <= 3; ++k) ASSERT_TRUE(game.PressUntil("Down", ArrowOn(k), ArrowOn(k - 1))) << k;
+    ASSERT_TRUE(game.PressUntil("z", TopPage(0), ArrowOn(3), 8000)) << "the menu after the result";
+    EXPECT_EQ(Quit(game), 0);
+    file = ReadAll(hiScorePath);
+    EXPECT_EQ(NameInFile(file, 0, 0), "AB        ");
+    EXPECT_EQ(NameInFile(file, 0, 1), "NO-NAME   ");
+    EXPECT_EQ(LastRankInFile(file), 0);
+}
+
+}  // namespace

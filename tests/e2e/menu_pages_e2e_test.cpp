@@ -12,45 +12,13 @@
 #include <vector>
 
 #include "framework/SaveData.h"
-#include "tests/e2e/Harness.h"
-#include "tools/genassets/AssetSet.h"
+#include "tests/e2e/Screens.h"
 
 namespace {
 
-using e2e::Game;
-using e2e::Near;
-using e2e::Rgb;
-using e2e::Screen;
+using namespace e2e;
 
-// A colour as the 16-bit screen shows it.
-Rgb Shown(Rgb c) {
-    auto widen = [](int v, int bits) {
-        v >>= 8 - bits;
-        return (v << (8 - bits)) | (v >> (2 * bits - 8));
-    };
-    return {widen(c.r, 5), widen(c.g, 6), widen(c.b, 5)};
-}
-
-// Plate colours of the placeholder item images.
-const Rgb kBlue = Shown({56, 104, 216}), kRed = Shown({208, 64, 64}), kYellow = Shown({200, 168, 32}),
-          kGreen = Shown({56, 160, 72}), kGrey = Shown({112, 112, 128});
-const Rgb kLogo = Shown({genassets::kLogoBackdrop.r, genassets::kLogoBackdrop.g, genassets::kLogoBackdrop.b});
-
-bool Any(const Screen& s, int x, int y, int w, int h, Rgb colour, int tolerance) {
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i)
-            if (Near(s.At(i, j), colour, tolerance)) return true;
-    return false;
-}
-bool AnyWhite(const Screen& s, int x, int y, int w, int h) { return Any(s, x, y, w, h, {255, 255, 255}, 40); }
 bool AnyPink(const Screen& s, int x, int y, int w, int h) { return Any(s, x, y, w, h, {255, 191, 191}, 30); }
-
-// An item of the column at full brightness: at x 30 when highlighted, else 10.
-int ItemProbeY(int row) { return 12 + 58 * row + 24; }
-bool Lit(const Screen& s, int row, Rgb plate) {
-    return Near(s.At(40, ItemProbeY(row)), plate, 12) && !Near(s.At(20, ItemProbeY(row)), plate, 12);
-}
-bool Unlit(const Screen& s, int row, Rgb plate) { return Near(s.At(20, ItemProbeY(row)), plate, 12); }
 
 // The frame-rate overlay at the bottom right.
 bool Overlay(const Screen& s) { return AnyWhite(s, 556, 458, 84, 22); }
@@ -58,50 +26,12 @@ bool Overlay(const Screen& s) { return AnyWhite(s, 556, 458, 84, 22); }
 bool ScoreNearTheEdge(const Screen& s) { return Any(s, 610, 90, 17, 20, {255, 255, 127}, 40); }
 bool ScoreFarFromTheEdge(const Screen& s) { return Any(s, 540, 90, 60, 20, {255, 255, 127}, 40); }
 
-// The highlighted row of a column of these plates, or -1 while the column is
-// not fully shown (a fade, another page).
-int LitRow(const Screen& s, const std::vector<Rgb>& plates) {
-    int lit = -1;
-    for (int row = 0; row < int(plates.size()); ++row) {
-        if (Lit(s, row, plates[size_t(row)])) {
-            if (lit != -1) return -1;
-            lit = row;
-        } else if (!Unlit(s, row, plates[size_t(row)])) {
-            return -1;
-        }
-    }
-    return lit;
-}
-
-// Presses Down until the cursor stands on the row. A press the game missed,
-// or one it took twice under load, costs one more round of the column.
-bool GoToRow(Game& game, const std::vector<Rgb>& plates, int target) {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    auto lastPress = start - std::chrono::seconds(1);
-    Screen s;
-    while (Clock::now() - start < std::chrono::seconds(20)) {
-        if (game.Shot(s)) {
-            const int row = LitRow(s, plates);
-            if (row == target) return true;
-            if (row >= 0 && Clock::now() - lastPress > std::chrono::milliseconds(600)) {
-                game.Press("Down", 60);
-                lastPress = Clock::now();
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-const std::vector<Rgb> kTopPlates = {kBlue, kRed, kYellow, kGreen, kGrey};
 const std::vector<Rgb> kOptionsPlates(6, kYellow);
 const std::vector<Rgb> kRecordsPlates(4, kBlue);
 
-using Check = std::function<bool(const Screen&)>;
-Check TopPage(int litRow) { return [litRow](const Screen& s) { return LitRow(s, kTopPlates) == litRow; }; }
-Check OptionsPage(int litRow) { return [litRow](const Screen& s) { return LitRow(s, kOptionsPlates) == litRow; }; }
-Check RecordsPage(int litRow) { return [litRow](const Screen& s) { return LitRow(s, kRecordsPlates) == litRow; }; }
+Check TopPage(int litRow) { return Page(kTopPlates, litRow); }
+Check OptionsPage(int litRow) { return Page(kOptionsPlates, litRow); }
+Check RecordsPage(int litRow) { return Page(kRecordsPlates, litRow); }
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -122,27 +52,6 @@ protected:
     void SetUp() override { ASSERT_TRUE(x_.Ok()) << "Xvfb or its window manager did not start"; }
     void TearDown() override {
         if (!folder_.empty()) e2e::Run({"rm", "-rf", folder_});
-    }
-
-    // From the logo through the title (its picture's lettering) to the menu's
-    // top page. Presses that land while a page fades in count for nothing.
-    static bool ReachMenu(Game& game) {
-        auto logo = [](const Screen& s) { return Near(s.At(600, 100), kLogo, 3); };
-        auto title = [](const Screen& s) { return Any(s, 100, 130, 440, 20, {255, 240, 160}, 30); };
-        if (!game.WaitFor(logo, 10000)) return false;
-        if (!game.PressUntil("z", title, logo, 10000)) return false;
-        return game.PressUntil("z", TopPage(0), title, 10000);
-    }
-
-    // Esc until the program ends: a press as short as a slow frame can pass
-    // unseen between two reads of the keyboard.
-    static int Quit(Game& game) {
-        int code = -1000;
-        for (int i = 0; i < 10 && code == -1000; ++i) {
-            game.Press("Escape");
-            code = game.WaitExit(1500);
-        }
-        return code;
     }
 
     // Presses the key until the window has this size (and, covering the

@@ -1,0 +1,123 @@
+#pragma once
+// What the end-to-end tests read off the window: colours of the placeholder
+// set as the 16-bit screen shows them, the menu's item column, and the ways
+// through the menus that every test takes.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/Harness.h"
+#include "tools/genassets/AssetSet.h"
+
+namespace e2e {
+
+// A colour as the 16-bit screen shows it: 5, 6 and 5 bits widened back to 8.
+inline Rgb Shown(Rgb c) {
+    auto widen = [](int v, int bits) {
+        v >>= 8 - bits;
+        return (v << (8 - bits)) | (v >> (2 * bits - 8));
+    };
+    return {widen(c.r, 5), widen(c.g, 6), widen(c.b, 5)};
+}
+inline Rgb Of(genassets::Rgb c) { return Shown({c.r, c.g, c.b}); }
+
+// Plate colours of the placeholder item images.
+inline const Rgb kBlue = Shown({56, 104, 216}), kRed = Shown({208, 64, 64}), kYellow = Shown({200, 168, 32}),
+                 kGreen = Shown({56, 160, 72}), kGrey = Shown({112, 112, 128});
+inline const Rgb kLogo = Of(genassets::kLogoBackdrop);
+
+inline bool Any(const Screen& s, int x, int y, int w, int h, Rgb colour, int tolerance) {
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i)
+            if (Near(s.At(i, j), colour, tolerance)) return true;
+    return false;
+}
+inline bool AnyWhite(const Screen& s, int x, int y, int w, int h) { return Any(s, x, y, w, h, {255, 255, 255}, 40); }
+
+// An item of the column at full brightness: at x 30 when highlighted, else 10.
+inline int ItemProbeY(int row) { return 12 + 58 * row + 24; }
+inline bool Lit(const Screen& s, int row, Rgb plate) {
+    return Near(s.At(40, ItemProbeY(row)), plate, 12) && !Near(s.At(20, ItemProbeY(row)), plate, 12);
+}
+inline bool Unlit(const Screen& s, int row, Rgb plate) { return Near(s.At(20, ItemProbeY(row)), plate, 12); }
+
+// The highlighted row of a column of these plates, or -1 while the column is
+// not fully shown (a fade, another page). An empty colour {-1} marks a row
+// that shows no item.
+inline int LitRow(const Screen& s, const std::vector<Rgb>& plates) {
+    int lit = -1;
+    for (int row = 0; row < int(plates.size()); ++row) {
+        const Rgb plate = plates[size_t(row)];
+        if (plate.r < 0) {
+            if (Near(s.At(20, ItemProbeY(row)), plates[0], 12)) return -1;
+            continue;
+        }
+        if (Lit(s, row, plate)) {
+            if (lit != -1) return -1;
+            lit = row;
+        } else if (!Unlit(s, row, plate)) {
+            return -1;
+        }
+    }
+    return lit;
+}
+
+inline const Rgb kNoItem = {-1, -1, -1};
+inline const std::vector<Rgb> kTopPlates = {kBlue, kRed, kYellow, kGreen, kGrey};
+inline const std::vector<Rgb> kOnePlayerPlates = {kBlue, kBlue, kBlue, kBlue};
+inline const std::vector<Rgb> kTwoPlayerPlates = {kRed, kRed, kRed};
+inline const std::vector<Rgb> kOnePlayerRulesPlates = {kBlue, kBlue, kNoItem, kNoItem, kRed, kBlue};
+inline const std::vector<Rgb> kVersusRulesPlates = {kBlue, kBlue, kBlue, kBlue, kRed, kBlue};
+
+using Check = std::function<bool(const Screen&)>;
+inline Check Page(const std::vector<Rgb>& plates, int litRow) {
+    return [plates, litRow](const Screen& s) { return LitRow(s, plates) == litRow; };
+}
+
+// Presses Down until the cursor stands on the row. A press the game missed,
+// or one it took twice under load, costs one more round of the column.
+inline bool GoToRow(Game& game, const std::vector<Rgb>& plates, int target) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto lastPress = start - std::chrono::seconds(1);
+    Screen s;
+    while (Clock::now() - start < std::chrono::seconds(30)) {
+        if (game.Shot(s)) {
+            const int row = LitRow(s, plates);
+            if (row == target) return true;
+            if (row >= 0 && Clock::now() - lastPress > std::chrono::milliseconds(600)) {
+                game.Press("Down", 60);
+                lastPress = Clock::now();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+inline bool ShowsLogo(const Screen& s) { return Near(s.At(600, 100), kLogo, 3); }
+// The title picture's lettering.
+inline bool ShowsTitle(const Screen& s) { return Any(s, 100, 130, 440, 20, {255, 240, 160}, 30); }
+
+// From the logo through the title to the menu's top page. Presses that land
+// while a page fades in count for nothing.
+inline bool ReachMenu(Game& game) {
+    if (!game.WaitFor(ShowsLogo, 10000)) return false;
+    if (!game.PressUntil("z", ShowsTitle, ShowsLogo, 10000)) return false;
+    return game.PressUntil("z", Page(kTopPlates, 0), ShowsTitle, 10000);
+}
+
+// Esc until the program ends: a press as short as a slow frame can pass
+// unseen between two reads of the keyboard.
+inline int Quit(Game& game) {
+    int code = -1000;
+    for (int i = 0; i < 10 && code == -1000; ++i) {
+        game.Press("Escape");
+        code = game.WaitExit(1500);
+    }
+    return code;
+}
+
+}  // namespace e2e

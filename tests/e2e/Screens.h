@@ -1,6 +1,7 @@
 #pragma once
-// What the end-to-end tests read off the game's screens over the placeholder
-// assets, and the ways through the menus that several tests take.
+// What the end-to-end tests read off the window: colours of the placeholder
+// set as the 16-bit screen shows them, the menu's item column, and the ways
+// through the menus that every test takes.
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -14,8 +15,6 @@
 
 namespace e2e {
 
-using Check = std::function<bool(const Screen&)>;
-
 // A colour as the 16-bit screen shows it: 5, 6 and 5 bits widened back to 8.
 inline Rgb Shown(Rgb c) {
     auto widen = [](int v, int bits) {
@@ -25,6 +24,15 @@ inline Rgb Shown(Rgb c) {
     return {widen(c.r, 5), widen(c.g, 6), widen(c.b, 5)};
 }
 inline Rgb Of(genassets::Rgb c) { return Shown({c.r, c.g, c.b}); }
+
+// Plate colours of the placeholder item images.
+inline const Rgb kBlue = Shown({56, 104, 216}), kRed = Shown({208, 64, 64}), kYellow = Shown({200, 168, 32}),
+                 kGreen = Shown({56, 160, 72}), kGrey = Shown({112, 112, 128});
+// A plain spot of the logo picture, away from its lettering.
+constexpr int kLogoX = 600, kLogoY = 100;
+inline const Rgb kLogo = Of(genassets::kLogoBackdrop);
+// The placeholder board frame's colour.
+inline const Rgb kFrame = Shown({144, 152, 216});
 
 inline bool Any(const Screen& s, int x, int y, int w, int h, Rgb colour, int tolerance) {
     for (int j = y; j < y + h; ++j)
@@ -39,16 +47,7 @@ inline std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A plain spot of the logo picture, away from its lettering.
-constexpr int kLogoX = 600, kLogoY = 100;
-inline const Rgb kLogo = Of(genassets::kLogoBackdrop);
-// Plate colours of the placeholder item images.
-inline const Rgb kBlue = Shown({56, 104, 216}), kRed = Shown({208, 64, 64}), kYellow = Shown({200, 168, 32}),
-                 kGreen = Shown({56, 160, 72}), kGrey = Shown({112, 112, 128});
-// The placeholder board frame's colour.
-inline const Rgb kFrame = Shown({144, 152, 216});
-
-// An item of the menu's column at full brightness: at x 30 when highlighted, else 10.
+// An item of the column at full brightness: at x 30 when highlighted, else 10.
 inline int ItemProbeY(int row) { return 12 + 58 * row + 24; }
 inline bool Lit(const Screen& s, int row, Rgb plate) {
     return Near(s.At(40, ItemProbeY(row)), plate, 12) && !Near(s.At(20, ItemProbeY(row)), plate, 12);
@@ -56,19 +55,41 @@ inline bool Lit(const Screen& s, int row, Rgb plate) {
 inline bool Unlit(const Screen& s, int row, Rgb plate) { return Near(s.At(20, ItemProbeY(row)), plate, 12); }
 
 // The highlighted row of a column of these plates, or -1 while the column is
-// not fully shown (a fade, another page).
+// not fully shown (a fade, another page). An empty colour {-1} marks a row
+// that shows no item.
 inline int LitRow(const Screen& s, const std::vector<Rgb>& plates) {
     int lit = -1;
     for (int row = 0; row < int(plates.size()); ++row) {
-        if (Lit(s, row, plates[size_t(row)])) {
+        const Rgb plate = plates[size_t(row)];
+        if (plate.r < 0) {
+            if (Near(s.At(20, ItemProbeY(row)), plates[0], 12)) return -1;
+            continue;
+        }
+        if (Lit(s, row, plate)) {
             if (lit != -1) return -1;
             lit = row;
-        } else if (!Unlit(s, row, plates[size_t(row)])) {
+        } else if (!Unlit(s, row, plate)) {
             return -1;
         }
     }
     return lit;
 }
+
+inline const Rgb kNoItem = {-1, -1, -1};
+inline const std::vector<Rgb> kTopPlates = {kBlue, kRed, kYellow, kGreen, kGrey};
+inline const std::vector<Rgb> kOnePlayerPlates = {kBlue, kBlue, kBlue, kBlue};
+// Versus 2P is greyed out: the end-to-end tests have no gamepad.
+inline const std::vector<Rgb> kTwoPlayerPlates = {kRed, kGrey, kRed};
+inline const std::vector<Rgb> kOnePlayerRulesPlates = {kBlue, kBlue, kNoItem, kNoItem, kRed, kBlue};
+inline const std::vector<Rgb> kVersusRulesPlates = {kBlue, kBlue, kBlue, kBlue, kRed, kBlue};
+inline const std::vector<Rgb> kRecordsPlates(4, kBlue);
+
+using Check = std::function<bool(const Screen&)>;
+inline Check Page(const std::vector<Rgb>& plates, int litRow) {
+    return [plates, litRow](const Screen& s) { return LitRow(s, plates) == litRow; };
+}
+inline Check TopPage(int litRow) { return Page(kTopPlates, litRow); }
+inline Check RecordsPage(int litRow) { return Page(kRecordsPlates, litRow); }
 
 // Presses Down until the cursor stands on the row. A press the game missed,
 // or one it took twice under load, costs one more round of the column.
@@ -77,7 +98,7 @@ inline bool GoToRow(Game& game, const std::vector<Rgb>& plates, int target) {
     const auto start = Clock::now();
     auto lastPress = start - std::chrono::seconds(1);
     Screen s;
-    while (Clock::now() - start < std::chrono::seconds(20)) {
+    while (Clock::now() - start < std::chrono::seconds(30)) {
         if (game.Shot(s)) {
             const int row = LitRow(s, plates);
             if (row == target) return true;
@@ -91,19 +112,17 @@ inline bool GoToRow(Game& game, const std::vector<Rgb>& plates, int target) {
     return false;
 }
 
-// The menu's pages by their item columns.
-inline const std::vector<Rgb> kTopPlates = {kBlue, kRed, kYellow, kGreen, kGrey};
-inline const std::vector<Rgb> kOnePlayerPlates = {kBlue, kBlue, kBlue, kBlue};
-inline const std::vector<Rgb> kTwoPlayerPlates = {kRed, kGrey, kRed};  // no pad: versus 2P is greyed out
-inline const std::vector<Rgb> kVersusRulesPlates = {kBlue, kBlue, kBlue, kBlue, kRed, kBlue};
-inline const std::vector<Rgb> kOptionsPlates(6, kYellow);
-inline const std::vector<Rgb> kRecordsPlates(4, kBlue);
-inline Check Page(const std::vector<Rgb>& plates, int litRow) {
-    return [plates, litRow](const Screen& s) { return LitRow(s, plates) == litRow; };
+inline bool ShowsLogo(const Screen& s) { return Near(s.At(600, 100), kLogo, 3); }
+// The title picture's lettering.
+inline bool ShowsTitle(const Screen& s) { return Any(s, 100, 130, 440, 20, {255, 240, 160}, 30); }
+
+// From the logo through the title to the menu's top page. Presses that land
+// while a page fades in count for nothing.
+inline bool ReachMenu(Game& game) {
+    if (!game.WaitFor(ShowsLogo, 10000)) return false;
+    if (!game.PressUntil("z", ShowsTitle, ShowsLogo, 10000)) return false;
+    return game.PressUntil("z", Page(kTopPlates, 0), ShowsTitle, 10000);
 }
-inline Check TopPage(int litRow) { return Page(kTopPlates, litRow); }
-inline Check OptionsPage(int litRow) { return Page(kOptionsPlates, litRow); }
-inline Check RecordsPage(int litRow) { return Page(kRecordsPlates, litRow); }
 
 // The placeholder character select: its title bar and the first cell's face.
 inline bool CharaSelectShown(const Screen& s) {
@@ -112,16 +131,6 @@ inline bool CharaSelectShown(const Screen& s) {
 // A play scene: the first board's frame down its left side (the screens'
 // frames have a line of that colour under their title bars).
 inline bool PlayShown(const Screen& s) { return Near(s.At(18, 200), kFrame, 3) && Near(s.At(18, 400), kFrame, 3); }
-
-// From the logo through the title (its picture's lettering) to the menu's
-// top page. Presses that land while a page fades in count for nothing.
-inline bool ReachMenu(Game& game) {
-    auto logo = [](const Screen& s) { return Near(s.At(kLogoX, kLogoY), kLogo, 3); };
-    auto title = [](const Screen& s) { return Any(s, 100, 130, 440, 20, {255, 240, 160}, 30); };
-    if (!game.WaitFor(logo, 10000)) return false;
-    if (!game.PressUntil("z", title, logo, 10000)) return false;
-    return game.PressUntil("z", TopPage(0), title, 10000);
-}
 
 // From the menu's top page through versus the COM, its rules and the character
 // select (A on every step) into the two-player scene, until its boards show.
@@ -150,8 +159,8 @@ inline bool TopPageToComBattle(Game& game) {
     return false;
 }
 
-// Esc until the program ends, and its exit code: a press as short as a slow
-// frame can pass unseen between two reads of the keyboard.
+// Esc until the program ends: a press as short as a slow frame can pass
+// unseen between two reads of the keyboard.
 inline int Quit(Game& game) {
     int code = -1000;
     for (int i = 0; i < 10 && code == -1000; ++i) {

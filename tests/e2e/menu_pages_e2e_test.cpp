@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "framework/SaveData.h"
-#include "tests/e2e/Harness.h"
 #include "tests/e2e/Screens.h"
 
 namespace {
@@ -24,6 +23,9 @@ bool Overlay(const Screen& s) { return AnyWhite(s, 556, 458, 84, 22); }
 // The light-yellow score of the endless table's best row, right-aligned at 625.
 bool ScoreNearTheEdge(const Screen& s) { return Any(s, 610, 90, 17, 20, {255, 255, 127}, 40); }
 bool ScoreFarFromTheEdge(const Screen& s) { return Any(s, 540, 90, 60, 20, {255, 255, 127}, 40); }
+
+const std::vector<Rgb> kOptionsPlates(6, kYellow);
+Check OptionsPage(int litRow) { return Page(kOptionsPlates, litRow); }
 
 void WriteAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 std::string Bytes(const HiScoreRecord& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); }

@@ -86,20 +86,6 @@ bool ShowsText(const Screen& s, int x, int y, const std::string& text, int size,
     return hits * 10 >= full.size() * 9;
 }
 
-// The endless rules page: the two rows of the versus modes are not drawn.
-Check EndlessRules(int litRow) {
-    return [litRow](const Screen& s) {
-        const int rows[4] = {0, 1, 4, 5};
-        const Rgb plates[4] = {kBlue, kBlue, kRed, kBlue};
-        int lit = -1;
-        for (int k = 0; k < 4; ++k) {
-            if (Lit(s, rows[k], plates[k])) lit = rows[k];
-            else if (!Unlit(s, rows[k], plates[k])) return false;
-        }
-        return lit == litRow && !Unlit(s, 2, kBlue) && !Lit(s, 2, kBlue);
-    };
-}
-
 // ---- The scenes after the menu.
 
 bool GameOverEntry(const Screen& s) {
@@ -185,9 +171,9 @@ TEST_F(WholeGame, EndlessToTheRecordsThenAComBattleToTheResult) {
 
     // One player, endless, the rules, play start, the first character.
     ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerPlates, 0), TopPage(0), 8000));
-    ASSERT_TRUE(game.PressUntil("z", EndlessRules(0), Page(kOnePlayerPlates, 0), 8000));
-    ASSERT_TRUE(game.PressUntil("z", EndlessRules(4), EndlessRules(0)));
-    ASSERT_TRUE(game.PressUntil("z", CharaSelectShown, EndlessRules(4), 8000)) << "the character select";
+    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerRulesPlates, 0), Page(kOnePlayerPlates, 0), 8000));
+    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerRulesPlates, 4), Page(kOnePlayerRulesPlates, 0)));
+    ASSERT_TRUE(game.PressUntil("z", CharaSelectShown, Page(kOnePlayerRulesPlates, 4), 8000)) << "the character select";
     ASSERT_TRUE(game.PressUntil("z", PlayShown, CharaSelectShown, 8000)) << "the endless game";
 
     // Lost by rising fast; start confirms the end.

@@ -266,29 +266,43 @@ TEST_F(Render, CallLogRecordsLoadsAndDraws) {
     EXPECT_EQ(log[1].y, 9);
 }
 
+// The second copy runs in a process of its own, started afresh: a forked copy
+// of this one would inherit the kit's threads' locks without the threads.
+TEST(Instance, SecondCopyProbe) {
+    const char* title = getenv("PLINOA_INSTANCE_PROBE");
+    if (!title) GTEST_SKIP() << "started by SecondCopyWithTheSameTitleIsRefused only";
+    kit_test::Reset();
+    kit_test::UseHeadless(true);
+    SetWindowTitle(title);
+    _exit(StartLibrary() == -1 ? 1 : 0);
+}
+
 TEST(Instance, SecondCopyWithTheSameTitleIsRefused) {
     kit_test::Reset();
     kit_test::UseHeadless(true);
     const std::string title = "single-instance-test-" + std::to_string(getpid());
     SetWindowTitle(title.c_str());
     ASSERT_EQ(StartLibrary(), 0);
-    auto childStart = [](const char* title) {
+    auto childStart = [](const std::string& title) {
+        // Everything the child needs is made before the fork: after it, only exec.
+        const std::string env = "PLINOA_INSTANCE_PROBE=" + title;
+        char* const envp[] = {const_cast<char*>(env.c_str()), nullptr};
+        char filter[] = "--gtest_filter=Instance.SecondCopyProbe";
+        char self[] = "/proc/self/exe";
+        char* const argv[] = {self, filter, nullptr};
         pid_t pid = fork();
         if (pid == 0) {
-            EndLibrary();  // the child starts like a fresh process; the parent keeps its lock
-            kit_test::Reset();
-            kit_test::UseHeadless(true);
-            SetWindowTitle(title);
-            _exit(StartLibrary() == -1 ? 1 : 0);
+            execve(self, argv, envp);
+            _exit(2);
         }
         int status = 0;
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    EXPECT_EQ(childStart(title.c_str()), 1);
+    EXPECT_EQ(childStart(title), 1);
     EXPECT_EQ(childStart("another-title"), 0);
     EndLibrary();
-    EXPECT_EQ(childStart(title.c_str()), 0);  // free again once the first copy ends
+    EXPECT_EQ(childStart(title), 0);  // free again once the first copy ends
     kit_test::Reset();
 }
 

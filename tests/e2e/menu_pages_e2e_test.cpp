@@ -31,9 +31,14 @@ Rgb Shown(Rgb c) {
     return {widen(c.r, 5), widen(c.g, 6), widen(c.b, 5)};
 }
 
+// Long enough for fades and the erase's fuse in sanitizer builds on a busy
+// machine, whose frames run several times slower.
+constexpr int kSlowMs = 60000;
+
 // Plate colours of the placeholder item images.
 const Rgb kBlue = Shown({56, 104, 216}), kRed = Shown({208, 64, 64}), kYellow = Shown({200, 168, 32}),
           kGreen = Shown({56, 160, 72}), kGrey = Shown({112, 112, 128});
+const Rgb kBoardFrame = Shown({144, 152, 216});  // the demo's field frame
 const Rgb kLogo = Shown({genassets::kLogoBackdrop.r, genassets::kLogoBackdrop.g, genassets::kLogoBackdrop.b});
 
 bool Any(const Screen& s, int x, int y, int w, int h, Rgb colour, int tolerance) {
@@ -80,7 +85,7 @@ bool GoToRow(Game& game, const std::vector<Rgb>& plates, int target) {
     const auto start = Clock::now();
     auto lastPress = start - std::chrono::seconds(1);
     Screen s;
-    while (Clock::now() - start < std::chrono::seconds(20)) {
+    while (Clock::now() - start < std::chrono::milliseconds(kSlowMs)) {
         if (game.Shot(s)) {
             const int row = LitRow(s, plates);
             if (row == target) return true;
@@ -125,13 +130,28 @@ protected:
     }
 
     // From the logo through the title (its picture's lettering) to the menu's
-    // top page. Presses that land while a page fades in count for nothing.
+    // top page; an attract demo that has begun meanwhile is ended by the same
+    // key. Presses that land while the menu fades in count for nothing.
     static bool ReachMenu(Game& game) {
         auto logo = [](const Screen& s) { return Near(s.At(600, 100), kLogo, 3); };
         auto title = [](const Screen& s) { return Any(s, 100, 130, 440, 20, {255, 240, 160}, 30); };
-        if (!game.WaitFor(logo, 10000)) return false;
-        if (!game.PressUntil("z", title, logo, 10000)) return false;
-        return game.PressUntil("z", TopPage(0), title, 10000);
+        auto demo = [](const Screen& s) { return Near(s.At(17, 37), kBoardFrame, 24); };
+        if (!game.WaitFor(logo, 30000)) return false;
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        auto lastPress = start - std::chrono::seconds(10);
+        Screen s;
+        while (Clock::now() - start < std::chrono::milliseconds(kSlowMs)) {
+            if (game.Shot(s)) {
+                if (TopPage(0)(s)) return true;
+                if ((logo(s) || title(s) || demo(s)) && Clock::now() - lastPress > std::chrono::seconds(2)) {
+                    game.Press("z");
+                    lastPress = Clock::now();
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
     }
 
     // Esc until the program ends: a press as short as a slow frame can pass
@@ -152,7 +172,7 @@ protected:
         const auto start = Clock::now();
         auto lastPress = start - std::chrono::seconds(2);
         int x = -1, y = -1, gw = 0, gh = 0;
-        while (Clock::now() - start < std::chrono::seconds(10)) {
+        while (Clock::now() - start < std::chrono::milliseconds(kSlowMs)) {
             if (game.Geometry(x, y, gw, gh) && gw == w && gh == h && (w == 640 || (x == 0 && y == 0))) return true;
             if (Clock::now() - lastPress > std::chrono::milliseconds(1500)) {
                 game.Press(key, 60);
@@ -188,14 +208,14 @@ TEST_F(MenuPages, OptionsFrameRateFullScreenAndEraseThenTheRecordsShowItAndTheFi
     // The records as they were: a seven-digit best score.
     ASSERT_TRUE(GoToRow(game, kTopPlates, 3));
     Screen s;
-    ASSERT_TRUE(game.PressUntil("z", RecordsPage(0), TopPage(3), 8000));
-    ASSERT_TRUE(game.WaitFor(ScoreFarFromTheEdge, 3000));
-    ASSERT_TRUE(game.PressUntil("x", TopPage(0), RecordsPage(0), 8000));
+    ASSERT_TRUE(game.PressUntil("z", RecordsPage(0), TopPage(3), kSlowMs));
+    ASSERT_TRUE(game.WaitFor(ScoreFarFromTheEdge, kSlowMs));
+    ASSERT_TRUE(game.PressUntil("x", TopPage(0), RecordsPage(0), kSlowMs));
 
     // Top page, options item, options page.
     ASSERT_TRUE(GoToRow(game, kTopPlates, 2));
-    ASSERT_TRUE(game.PressUntil("z", OptionsPage(0), TopPage(2), 8000));
-    ASSERT_TRUE(game.WaitFor(Overlay, 3000)) << "the frame-rate overlay is on at first";
+    ASSERT_TRUE(game.PressUntil("z", OptionsPage(0), TopPage(2), kSlowMs));
+    ASSERT_TRUE(game.WaitFor(Overlay, kSlowMs)) << "the frame-rate overlay is on at first";
 
     // Frame-rate display off: the overlay's pixels are gone at once. A second
     // press would find the choice made.
@@ -214,7 +234,7 @@ TEST_F(MenuPages, OptionsFrameRateFullScreenAndEraseThenTheRecordsShowItAndTheFi
     ASSERT_TRUE(PressUntilSize(game, "Right", 640, 480)) << "window";
     ASSERT_TRUE(game.WaitFor(
         [](const Screen& shot) { return OptionsPage(0)(shot) && Any(shot, 500, 22, 100, 20, {255, 255, 0}, 40); },
-        5000))
+        kSlowMs))
         << "the options page after the switches, ウィンドウ highlighted";
 
     // Erase every record: question, fuse, explosion, done, closed.
@@ -229,14 +249,14 @@ TEST_F(MenuPages, OptionsFrameRateFullScreenAndEraseThenTheRecordsShowItAndTheFi
     };
     ASSERT_TRUE(game.PressUntil("z", asking, idle));
     ASSERT_TRUE(game.PressUntil("z", [&](const Screen& shot) { return burning(shot) || done(shot); }, asking));
-    ASSERT_TRUE(game.WaitFor(done, 5000)) << "the done message";
+    ASSERT_TRUE(game.WaitFor(done, kSlowMs)) << "the done message";
     ASSERT_TRUE(game.PressUntil("z", idle, done));
 
     // Back to the top page, then the records: the erased table.
-    ASSERT_TRUE(game.PressUntil("x", TopPage(0), OptionsPage(4), 8000));
+    ASSERT_TRUE(game.PressUntil("x", TopPage(0), OptionsPage(4), kSlowMs));
     ASSERT_TRUE(GoToRow(game, kTopPlates, 3));
-    ASSERT_TRUE(game.PressUntil("z", RecordsPage(0), TopPage(3), 8000));
-    ASSERT_TRUE(game.WaitFor(ScoreNearTheEdge, 3000, &s));
+    ASSERT_TRUE(game.PressUntil("z", RecordsPage(0), TopPage(3), kSlowMs));
+    ASSERT_TRUE(game.WaitFor(ScoreNearTheEdge, kSlowMs, &s));
     EXPECT_FALSE(ScoreFarFromTheEdge(s)) << "a one-digit 0 where seven digits stood";
 
     ASSERT_EQ(Quit(game), 0);

@@ -48,7 +48,7 @@ void GameState::QuitOnePlayerPause() {
     bgmChoice = 0;
     playMode = MODE_NONE;
     abilitiesOn = true;
-    attackUnit = 100;  // like every other quit: 80 belongs to the title's demo alone
+    attackUnit = 80;  // unlike the other quits, which set 100
 }
 
 void GameState::QuitGameOver() {

@@ -26,6 +26,7 @@ bool TableOf(HiScoreRecord& r, int mode, Table& t) {
 void InsertHiScore() {
     HiScoreRecord& r = hiScoreRecord;
     r.lastRank = 0;
+    hiScoreFileStatus.lastRankThisRun = true;
     Table t;
     if (!TableOf(r, gameState.playMode, t)) return;
     int primary = 0, secondary = 0;

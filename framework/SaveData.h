@@ -52,6 +52,9 @@ int LastRankRow(const HiScoreRecord& record);
 struct HiScoreFileStatus {
     bool unreadable = false;
     bool changed = false;
+    // lastRank was set by this run's ranking, not read from the file (where a
+    // program quit during a name entry leaves it).
+    bool lastRankThisRun = false;
 };
 extern HiScoreFileStatus hiScoreFileStatus;
 

@@ -1,13 +1,18 @@
 #pragma once
-// MT19937 with the 1998 seeding routine (init_genrand); 4357 when never seeded.
+// MT19937 with the 1998 seeding routine (sgenrand); 4357 when never seeded.
 #include <cstdint>
 
 class Mt19937 {
 public:
     Mt19937() { Seed(4357u); }
+    // Each word takes the high halves of two successive 69069 congruential steps.
     void Seed(uint32_t s) {
-        mt_[0] = s;
-        for (int i = 1; i < kN; ++i) mt_[i] = 1812433253u * (mt_[i - 1] ^ (mt_[i - 1] >> 30)) + uint32_t(i);
+        for (int i = 0; i < kN; ++i) {
+            mt_[i] = s & 0xFFFF0000u;
+            s = 69069u * s + 1u;
+            mt_[i] |= (s & 0xFFFF0000u) >> 16;
+            s = 69069u * s + 1u;
+        }
         index_ = kN;
     }
     uint32_t Next() {

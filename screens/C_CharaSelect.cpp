@@ -1,7 +1,468 @@
 #include "screens/C_CharaSelect.h"
 
-#include "framework/PlainScene.h"
+#include <string>
 
-void C_CharaSelect::Init() { InitPlainScene(*this); }
-bool C_CharaSelect::Update() { return UpdateBackToDebug(*this); }
-void C_CharaSelect::Draw() { DrawBackHint("C_CharaSelect"); }
+#include "framework/GameState.h"
+#include "framework/SaveData.h"
+#include "kit/kit.h"
+#include "screens/ScreenParts.h"
+
+namespace {
+
+constexpr int kRandomCell = 11;
+constexpr int kDigit3Key = 4;  // DirectInput code of the keyboard's digit key 3
+constexpr int kHiddenLevelFrom = 15;
+constexpr int kHiddenLevel = 16;
+
+// Sheet numbers of the cells; cell 11 is the random pick.
+const char* const kSheetNumbers[C_CharaSelect::kCells] = {"01", "02", "03", "04", "05", "06",
+                                                          "07", "08", "14", "15", "13", "00"};
+
+struct Description {
+    const char* ability[4];
+    const char* flavour[4];
+};
+
+const Description kDescriptions[C_CharaSelect::kCells] = {
+    {{"バランス重視。", "能力を持たない分、", "攻撃力はやや高め。"},
+     {"ヒツジのキャラクター。", "１番目の位置にいながら", "主人公らしく見えない。"}},
+    {{"星ブロックが出やすい。", "星ブロックを消すと、", "それだけでボーナス", "得点が手に入る。"},
+     {"怪盗のクロネコ。", "星ブロックが大好き。", "見た目の美しさから", "ファンが多いらしい。"}},
+    {{"攻撃を受けている時に", "ブロック消すと、", "いつもより強い攻撃が", "うてる。"},
+     {"ゲーム大好きなカメ。", "「がめ」＝「ＧＡＭＥ」", "本来のがめちゅうは", "こんなやつではなかった"}},
+    {{"独自の能力は持たない。", "１０連鎖以上の大連鎖が", "非常に強い。"},
+     {"旅行が大好きなトラ。", "普段はがめちゅうの", "対戦相手として", "「がめ」をやっている。"}},
+    {{"星ブロックを消すと、", "なぜかほかの色１色も", "一緒に消えてしまう。"},
+     {"タツノオトシゴ。", "自らの体がラッパに", "なっているので、", "ラッパの音が出せる。"}},
+    {{"独自の能力は持たない。", "５連鎖以下の小連鎖が", "得意なキャラ。"},
+     {"オカメインコ。", "巫女のようだが", "そんな雰囲気はない。"}},
+    {{"星ブロックを消すと、", "ブロックは消えずに", "他の色に変色する。"},
+     {"紫のユウレイ。", "みんなを怖がらせようと", "頑張っているらしい。"}},
+    {{"偶数連鎖のときは", "威力が少し上がり、", "奇数連鎖のときは", "威力が少し下がる。"},
+     {"ツンデレな性格。", "抱き心地がクロティルド", "に気に入られているが、", "そんなにデカいのか？"}},
+    {{"星ブロックは少なめ。", "自力で連鎖できる人に", "向いているキャラ。", "使いこなせると強いかも"},
+     {"いつも眠そうな顔を", "している謎の生き物。", "設定上では最強キャラ。"}},
+    {{"自分のＨＰが５０以下の", "ときに攻撃力が上がる。", "限界を突き破り逆転だ！"},
+     {"異次元からの登場。", "見た目通りの魔法使い。", "唯一の人間枠。"}},
+    {{"星ブロックが出やすい。", "星ブロックを次々と", "消していこう。"},
+     {"左の黄緑が「タッツ」。", "右の深緑が「マッキー」", "風使いの兄弟であり、", "風邪の病原菌ではない。"}},
+    {{"これを選ぶと、", "毎回違うキャラが", "ランダムに選ばれる。"},
+     {"これを選ぶと、", "毎回違うキャラが", "ランダムに選ばれる。"}},
+};
+
+bool ValidCell(int c) { return c >= 0 && c < C_CharaSelect::kCells; }
+
+std::string CharacterFile(const char* stem, const char* number, const char* suffix) {
+    return std::string("./Material/CG/Character/") + stem + number + suffix;
+}
+
+}  // namespace
+
+C_CharaSelect::C_CharaSelect() {
+    for (int i = 0; i < kCells; ++i) sheets[i] = portraits[i] = -1;
+    chooser = CHOOSER_BOTH;
+}
+
+C_CharaSelect::~C_CharaSelect() {
+    for (int h : portraits) DeleteHandle(h);
+    for (int h : sheets) DeleteHandle(h);
+    namePlates.clear();
+    DeleteFontHandle(fontSmall);
+    DeleteFontHandle(fontLarge);
+}
+
+void C_CharaSelect::Init() {
+    fadeLevel = 0;
+    state = 0;
+    for (auto& player : repeatCount)
+        for (int& count : player) count = 0;
+    hiddenLevelOn = false;
+    // A game at the hidden level, or erased records, can leave a level that is no longer offered.
+    if (gameState.comLevelP2 > optionData.maxComLevel) gameState.comLevelP2 = optionData.maxComLevel;
+
+    for (int i = 0; i < kCells; ++i) {
+        const std::string path = i == kRandomCell ? CharacterFile("D", "00", "_Rand.png")
+                                                  : CharacterFile("D", kSheetNumbers[i], "_Normal1.png");
+        sheets[i] = LoadGraphicFile(path.c_str(), 0);
+    }
+    charaSelectBoard = MakeImage("./Material/CG/BG/CharaSelect.png");
+    for (int i = 0; i < kCells; ++i) portraits[i] = CreateSubGraphic(0, 0, 88, 88, sheets[i]);
+    namePlates.clear();
+    for (int i = 0; i < kCells; ++i)
+        namePlates.push_back(MakeImage(CharacterFile("CharaName", kSheetNumbers[i], "_S.png").c_str()));
+    cursor1P = MakeImage("./Material/CG/InterFace/Cursor1P.png");
+    cursor2P = MakeImage("./Material/CG/InterFace/Cursor2P.png");
+
+    cursor[0] = gameState.characterP1;
+    cursor[1] = gameState.characterP2;
+    handicap[0] = gameState.handicapP1;
+    handicap[1] = gameState.handicapP2;
+    comLevel[0] = gameState.comLevelP1;
+    comLevel[1] = gameState.comLevelP2;
+    step[0] = step[1] = STEP_CHARACTER;
+    blinkTimer[0] = blinkTimer[1] = 0;
+
+    switch (gameState.playMode) {
+    case MODE_VS_2P: chooser = CHOOSER_BOTH; break;
+    case MODE_ENDLESS:
+    case MODE_SCORE_ATTACK:
+    case MODE_SURVIVAL:
+    case MODE_VS_COM: chooser = CHOOSER_1P; break;
+    default: break;
+    }
+    CreateSceneFonts(*this);
+
+    backMenu03 = MakeImage("./Material/CG/BG/Back_Menu03.png");
+    backMenu04 = MakeImage("./Material/CG/BG/Back_Menu04.png");
+    selectMusic = MakeSound("./Material/Snd/BGM/SelectBgm.ogg");
+    charaSelectSound = MakeSound("./Material/Snd/SE/CharaSelect.wav");
+    rensaSound = MakeSound("./Material/Snd/SE/Rensa1.wav");
+    decisionSound = MakeSound("./Material/Snd/SE/Decision.wav");
+    PlaySound(selectMusic, 3);
+
+    scroll = 0;
+    fade->brightness = 0;
+    fade->step = 0;
+}
+
+bool C_CharaSelect::Update() {
+    scroll += 2;
+    if (scroll >= 256) scroll = 0;
+    ++blinkTimer[0];
+    ++blinkTimer[1];
+
+    if (state == 0) {
+        fadeLevel += 5;
+        if (fadeLevel >= 255) {
+            fadeLevel = 255;
+            state = 1;
+        }
+    } else if (state == -1) {
+        fadeLevel -= 5;
+        if (fadeLevel <= 0) {
+            fadeLevel = 0;
+            return true;
+        }
+    } else {
+        ReadSide(1);
+        ReadSide(2);
+        HandOff();
+    }
+    fade->brightness = fadeLevel;
+    fade->step = 0;
+    return false;
+}
+
+C_CharaSelect::Route C_CharaSelect::RouteOf(int side) const {
+    const Route none = {SOURCE_NONE, 0, PLAYER_1};
+    switch (chooser) {
+    case CHOOSER_1P: return side == 1 ? Route{SOURCE_BINDINGS, 1, PLAYER_1} : none;
+    case CHOOSER_COM: return side == 2 ? Route{SOURCE_BINDINGS, 1, PLAYER_1} : none;
+    default: break;
+    }
+    const int pads = GetPadCount();
+    if (pads >= 2)
+        return side == 1 ? Route{SOURCE_BINDINGS, 1, PLAYER_1} : Route{SOURCE_PAD2_MASK, 2, PLAYER_2};
+    if (pads == 1)  // the one pad is the first player's; the keyboard is the second's
+        return side == 1 ? Route{SOURCE_PAD1_MASK, 1, PLAYER_1} : Route{SOURCE_BINDINGS, 2, PLAYER_2};
+    return none;
+}
+
+bool C_CharaSelect::Held(const Route& route, int binding) const {
+    const KeyBinding& b = input->bindings[binding];
+    switch (route.source) {
+    case SOURCE_BINDINGS: return input->IsHeld(binding, route.pad);
+    case SOURCE_PAD1_MASK: return (b.pad1Mask & input->PadNow(1)) != 0;
+    case SOURCE_PAD2_MASK: return (b.pad2Mask & input->PadNow(2)) != 0;
+    default: return false;
+    }
+}
+
+bool C_CharaSelect::JustPressed(const Route& route, int binding) const {
+    const KeyBinding& b = input->bindings[binding];
+    switch (route.source) {
+    case SOURCE_BINDINGS: return input->IsJustPressed(binding, route.pad);
+    case SOURCE_PAD1_MASK: return (b.pad1Mask & input->PadNow(1)) && !(b.pad1Mask & input->PadBefore(1));
+    case SOURCE_PAD2_MASK: return (b.pad2Mask & input->PadNow(2)) && !(b.pad2Mask & input->PadBefore(2));
+    default: return false;
+    }
+}
+
+void C_CharaSelect::ReadSide(int side) {
+    const Route route = RouteOf(side);
+    if (route.source == SOURCE_NONE) return;
+    struct Direction {
+        int binding, counter;
+        void (C_CharaSelect::*move)(int);
+    };
+    const Direction directions[4] = {
+        {BUTTON_LEFT, REPEAT_LEFT, &C_CharaSelect::MoveLeft},
+        {BUTTON_RIGHT, REPEAT_RIGHT, &C_CharaSelect::MoveRight},
+        {BUTTON_UP, REPEAT_UP, &C_CharaSelect::MoveUp},
+        {BUTTON_DOWN, REPEAT_DOWN, &C_CharaSelect::MoveDown},
+    };
+    for (const Direction& d : directions) {
+        int& count = repeatCount[route.counter][d.counter];
+        if (!Held(route, d.binding)) {
+            count = 0;
+            continue;
+        }
+        ++count;
+        if (RepeatActs(count, kRepeatDelay)) (this->*d.move)(side);
+    }
+    // A press of A and B together must not undo the step A just took: in a
+    // mode without a handicap it would leave the side on one.
+    const bool decided = JustPressed(route, BUTTON_A) && Decide(side);
+    if (!decided && JustPressed(route, BUTTON_B)) Cancel(side);
+}
+
+void C_CharaSelect::Changed(int s) {
+    blinkTimer[s] = 0;
+    PlaySound(charaSelectSound, 1);
+}
+
+void C_CharaSelect::MoveLeft(int side) {
+    const int s = side - 1;
+    if (step[s] != STEP_CHARACTER) return;
+    cursor[s] = cursor[s] % 6 != 0 ? cursor[s] - 1 : cursor[s] + 5;
+    Changed(s);
+}
+
+void C_CharaSelect::MoveRight(int side) {
+    const int s = side - 1;
+    if (step[s] != STEP_CHARACTER) return;
+    cursor[s] = cursor[s] % 6 != 5 ? cursor[s] + 1 : cursor[s] - 5;
+    Changed(s);
+}
+
+void C_CharaSelect::MoveUp(int side) {
+    const int s = side - 1;
+    switch (step[s]) {
+    case STEP_CHARACTER:
+        cursor[s] = cursor[s] >= 6 ? cursor[s] - 6 : cursor[s] + 6;
+        Changed(s);
+        break;
+    case STEP_COM_LEVEL:
+        if (comLevel[s] < optionData.maxComLevel) {
+            ++comLevel[s];
+            Changed(s);
+        }
+        break;
+    case STEP_HANDICAP:
+        if (handicap[s] < kMaxHandicap) {
+            ++handicap[s];
+            Changed(s);
+        }
+        break;
+    default: break;
+    }
+}
+
+void C_CharaSelect::MoveDown(int side) {
+    const int s = side - 1;
+    switch (step[s]) {
+    case STEP_CHARACTER:
+        cursor[s] = cursor[s] <= 5 ? cursor[s] + 6 : cursor[s] - 6;
+        Changed(s);
+        break;
+    case STEP_COM_LEVEL:
+        if (comLevel[s] > 0) {
+            --comLevel[s];
+            Changed(s);
+        }
+        break;
+    case STEP_HANDICAP:
+        if (handicap[s] > -kMaxHandicap) {
+            --handicap[s];
+            Changed(s);
+        }
+        break;
+    default: break;
+    }
+}
+
+bool C_CharaSelect::Decide(int side) {
+    const int s = side - 1;
+    const int mode = gameState.playMode;
+    const int from = step[s];
+    int to = from;
+    switch (from) {
+    case STEP_CHARACTER:
+        if (side == 1) {
+            if (mode == MODE_VS_2P || mode == MODE_VS_COM) to = STEP_HANDICAP;
+            else if (mode == MODE_SURVIVAL) to = STEP_COM_LEVEL;
+            else to = STEP_DECIDED;
+        } else {
+            to = mode == MODE_VS_COM ? STEP_COM_LEVEL : STEP_HANDICAP;
+        }
+        break;
+    case STEP_COM_LEVEL:
+        to = side == 1 && mode == MODE_SURVIVAL ? STEP_DECIDED : STEP_HANDICAP;
+        break;
+    case STEP_HANDICAP: to = STEP_DECIDED; break;
+    default: return false;
+    }
+    step[s] = to;
+    PlaySound(rensaSound, 1);
+    if (from == STEP_CHARACTER || (from == STEP_COM_LEVEL && to == STEP_HANDICAP)) blinkTimer[s] = 0;
+    if (side == 2 && from == STEP_COM_LEVEL && input->keyState[kDigit3Key] &&
+        comLevel[1] == kHiddenLevelFrom) {
+        comLevel[1] = kHiddenLevel;
+        hiddenLevelOn = true;
+    }
+    return true;
+}
+
+void C_CharaSelect::Cancel(int side) {
+    const int s = side - 1;
+    const int mode = gameState.playMode;
+    int to = -1;
+    switch (step[s]) {
+    case STEP_CHARACTER:
+        if (side == 1) {
+            *sceneId = SCENE_MENU;
+            state = -1;
+            gameState.LeaveCharaSelect();
+            PlaySound(decisionSound, 1);
+        } else if (mode == MODE_VS_COM) {
+            // Back to the first player's handicap.
+            chooser = CHOOSER_1P;
+            step[0] = STEP_HANDICAP;
+            PlaySound(decisionSound, 1);
+        }
+        return;
+    case STEP_COM_LEVEL: to = STEP_CHARACTER; break;
+    case STEP_HANDICAP:
+        if (side == 2 && mode == MODE_VS_COM) {
+            to = STEP_COM_LEVEL;
+            if (hiddenLevelOn) {
+                hiddenLevelOn = false;
+                comLevel[1] = optionData.maxComLevel;
+            }
+        } else {
+            to = STEP_CHARACTER;
+        }
+        break;
+    case STEP_DECIDED: to = STEP_HANDICAP; break;
+    default: return;
+    }
+    step[s] = to;
+    blinkTimer[s] = 0;
+    PlaySound(decisionSound, 1);
+}
+
+void C_CharaSelect::Leave(int nextScene) {
+    *sceneId = nextScene;
+    state = -1;
+}
+
+void C_CharaSelect::HandOff() {
+    GameState& g = gameState;
+    switch (g.playMode) {
+    case MODE_ENDLESS:
+    case MODE_SCORE_ATTACK:
+        if (step[0] != STEP_DECIDED) return;
+        g.comLevelP1 = comLevel[0];
+        g.handicapP1 = 0;
+        g.characterP1 = cursor[0];
+        Leave(SCENE_1PLAYER_PLAY);
+        return;
+    case MODE_SURVIVAL:
+        if (step[0] != STEP_DECIDED) return;
+        // The first player's level slot is the opponent's starting level; the
+        // play scene draws the random opponent.
+        g.characterP2 = kRandomCell;
+        g.comLevelP2 = comLevel[0];
+        g.scoreP1 = g.winsP1 = g.winsP2 = 0;
+        g.handicapP1 = 0;
+        g.characterP1 = cursor[0];
+        Leave(SCENE_2PLAYER_PLAY);
+        return;
+    case MODE_VS_COM:
+        if (chooser == CHOOSER_1P) {
+            if (step[0] == STEP_DECIDED) chooser = CHOOSER_COM;
+            return;
+        }
+        if (step[1] != STEP_DECIDED) return;
+        break;
+    case MODE_VS_2P:
+        if (step[0] != STEP_DECIDED || step[1] != STEP_DECIDED) return;
+        break;
+    default: return;
+    }
+    g.characterP1 = cursor[0];
+    g.characterP2 = cursor[1];
+    g.handicapP1 = handicap[0];
+    g.handicapP2 = handicap[1];
+    g.comLevelP1 = comLevel[0];
+    g.comLevelP2 = comLevel[1];
+    Leave(SCENE_2PLAYER_PLAY);
+}
+
+namespace {
+
+void DrawComLevel(int x, int y, int level, int font) {
+    if (level <= 9)
+        DrawFormattedTextWithFont(x, y, MakeColorCode(255, 191, 127), font, "COM:　%d", level);
+    else
+        DrawFormattedTextWithFont(x, y, MakeColorCode(255, 127, 127), font, "COM: %d", level);
+}
+
+void DrawHandicap(int x, int y, int value, int font) {
+    const unsigned int colour = MakeColorCode(127, 255, 255);
+    if (value > 0) DrawFormattedTextWithFont(x, y, colour, font, "ﾊﾝﾃﾞ: +%d", value);
+    else if (value < 0) DrawFormattedTextWithFont(x, y, colour, font, "ﾊﾝﾃﾞ: %d", value);
+    else DrawTextWithFont(x, y, "ﾊﾝﾃﾞ:  0", colour, font, 0, 0);
+}
+
+}  // namespace
+
+void C_CharaSelect::Draw() {
+    const int mode = gameState.playMode;
+    const bool versus = mode == MODE_VS_2P || mode == MODE_VS_COM;
+    const bool shown0 = blinkTimer[0] % 30 < 15;
+    const bool shown1 = blinkTimer[1] % 30 < 15;
+    auto portraitOf = [this](int c) { return ValidCell(c) ? portraits[c] : -1; };
+    auto plateOf = [this](int c) {
+        return ValidCell(c) && size_t(c) < namePlates.size() ? namePlates[size_t(c)] : nullptr;
+    };
+    auto cursorX = [](int c) { return 22 + 100 * (c % 6); };
+    auto cursorY = [](int c) { return 57 + 100 * (c / 6); };
+
+    DrawChequer(scroll, backMenu03, backMenu04);
+    DrawImage(0, 0, charaSelectBoard, 1);
+    for (int i = 0; i < kCells; ++i) DrawGraphic(26 + 100 * (i % 6), 61 + 100 * (i / 6), portraits[i], 1);
+    if (shown0 || step[0] != STEP_CHARACTER) DrawGraphic(16, 351, portraitOf(cursor[0]), 1);
+    if ((shown1 || step[1] != STEP_CHARACTER) && chooser != CHOOSER_1P)
+        DrawGraphic(336, 351, portraitOf(cursor[1]), 1);
+    DrawImage(16, 442, plateOf(cursor[0]), 1);
+    DrawDescription(cursor[0], 125);
+    if (versus) {
+        DrawImage(336, 442, plateOf(cursor[1]), 1);
+        DrawDescription(cursor[1], 445);
+    }
+    // The first player's cursor lies under the second's for half of every
+    // 30 frames and over it for the other half, so it is always visible.
+    if (shown0) DrawImage(cursorX(cursor[0]), cursorY(cursor[0]), cursor1P, 1);
+    if (versus) DrawImage(cursorX(cursor[1]), cursorY(cursor[1]), cursor2P, 1);
+    if (mode == MODE_SURVIVAL && !(!shown0 && step[0] == STEP_COM_LEVEL))
+        DrawComLevel(130, 442, comLevel[0], fontLarge);
+    if (mode == MODE_VS_COM && !(!shown1 && step[1] == STEP_COM_LEVEL))
+        DrawComLevel(450, 442, comLevel[1], fontLarge);
+    if (versus && !(!shown0 && step[0] == STEP_HANDICAP)) DrawHandicap(215, 442, handicap[0], fontLarge);
+    if (versus && !(!shown1 && step[1] == STEP_HANDICAP)) DrawHandicap(535, 442, handicap[1], fontLarge);
+    if (!shown0) DrawImage(cursorX(cursor[0]), cursorY(cursor[0]), cursor1P, 1);
+    if (hiddenLevelOn) {
+        const char* message = "その隠しコマンドを知っているだと！？";
+        DrawTextWithFont(21, 291, message, MakeColorCode(127, 63, 63), fontLarge, 0, 0);
+        DrawTextWithFont(20, 290, message, MakeColorCode(255, 127, 127), fontLarge, 0, 0);
+    }
+}
+
+void C_CharaSelect::DrawDescription(int character, int x) {
+    if (!ValidCell(character)) return;
+    const Description& d = kDescriptions[character];
+    const char* const* lines = gameState.abilitiesOn ? d.ability : d.flavour;
+    const unsigned int white = MakeColorCode(255, 255, 255);
+    for (int k = 0; k < 4 && lines[k]; ++k) DrawTextWithFont(x, 360 + 20 * k, lines[k], white, fontSmall, 0, 0);
+}

@@ -1,7 +1,189 @@
 #include "screens/C_Result.h"
 
-#include "framework/PlainScene.h"
+#include "board/Characters.h"
+#include "framework/GameState.h"
+#include "kit/kit.h"
+#include "screens/ScreenParts.h"
 
-void C_Result::Init() { InitPlainScene(*this); }
-bool C_Result::Update() { return UpdateBackToDebug(*this); }
-void C_Result::Draw() { DrawBackHint("C_Result"); }
+namespace {
+
+const char* const kMenuItems[4] = {"もう１回する", "キャラを変える", "ルールを変える", "やめる"};
+enum { ITEM_RETRY = 0, ITEM_CHARACTER = 1, ITEM_RULES = 2, ITEM_QUIT = 3 };
+
+int Shown(int chosen, int played) { return chosen == kRandomCharacter ? played : chosen; }
+
+const char* NameOf(int character) {
+    if (character < 0 || character >= kRandomCharacter) return "";
+    return GetCharacterData(character)->name;
+}
+
+void DrawHandicap(int x, int y, int value, int font) {
+    const unsigned int colour = MakeColorCode(127, 255, 255);
+    if (value > 0) DrawFormattedTextWithFont(x, y, colour, font, "ﾊﾝﾃﾞ: +%d", value);
+    else if (value == 0) DrawFormattedTextWithFont(x, y, colour, font, "ﾊﾝﾃﾞ:  0");
+    else DrawFormattedTextWithFont(x, y, colour, font, "ﾊﾝﾃﾞ: %d", value);
+}
+
+}  // namespace
+
+C_Result::C_Result() {
+    for (int& d : digits) d = -1;
+    const GameState& g = gameState;
+    shownCharacterP1 = Shown(g.characterP1, g.playedCharacterP1);
+    portraitP1 = LoadPortrait(FaceSheetPath(shownCharacterP1, g.p1Won ? "Normal1" : "Lose1"));
+    shownCharacterP2 = Shown(g.characterP2, g.playedCharacterP2);
+    portraitP2 = LoadPortrait(FaceSheetPath(shownCharacterP2, g.p2Won ? "Normal2" : "Lose2"));
+    resultBoard = MakeImage("./Material/CG/BG/Result2P.png");
+    menuCursor = 0;
+    LoadGraphicCells("Material/CG/InterFace/Num_Y.png", 10, 10, 1, 16, 22, digits, 0);
+    charaSelectSound = MakeSound("./Material/Snd/SE/CharaSelect.wav");
+    rensaSound = MakeSound("./Material/Snd/SE/Rensa1.wav");
+    selectMusic = MakeSound("./Material/Snd/BGM/SelectBgm.ogg");
+    PlaySound(selectMusic, 3);
+    backMenu05 = MakeImage("./Material/CG/BG/Back_Menu05.png");
+    backMenu06 = MakeImage("./Material/CG/BG/Back_Menu06.png");
+    scroll = 0;
+}
+
+C_Result::~C_Result() {
+    DeleteHandle(portraitP1);
+    DeleteHandle(portraitP2);
+    for (int d : digits) DeleteHandle(d);
+    DeleteFontHandle(fontSmall);
+    DeleteFontHandle(fontLarge);
+}
+
+void C_Result::Init() {
+    fade->brightness = 0;
+    fade->step = 0;
+    state = 0;
+    fadeLevel = 0;
+    CreateSceneFonts(*this);
+}
+
+bool C_Result::Update() {
+    if (++scroll >= 256) scroll = 0;
+    if (state == 0) {
+        fadeLevel += 5;
+        if (fadeLevel >= 255) {
+            fadeLevel = 255;
+            state = 1;
+        }
+    } else if (state == 1) {
+        UpdateMenu();
+    } else {
+        fadeLevel -= 5;
+        if (fadeLevel <= 0) {
+            fadeLevel = 0;
+            gameState.EndResultFadeOut(*sceneId == SCENE_MENU, menuCursor == ITEM_QUIT);
+            return true;
+        }
+    }
+    fade->brightness = fadeLevel;
+    fade->step = 0;
+    if (!input->IsHeld(BUTTON_UP, 1)) repeatCount[PLAYER_1][REPEAT_UP] = 0;
+    if (!input->IsHeld(BUTTON_DOWN, 1)) repeatCount[PLAYER_1][REPEAT_DOWN] = 0;
+    return false;
+}
+
+void C_Result::UpdateMenu() {
+    if (input->IsHeld(BUTTON_UP, 1)) {
+        const int count = ++repeatCount[PLAYER_1][REPEAT_UP];
+        if (RepeatActs(count, kRepeatDelay)) {
+            if (menuCursor > 0) {
+                --menuCursor;
+                PlaySound(charaSelectSound, 1);
+            } else if (count == 1) {
+                menuCursor = 3;
+                PlaySound(charaSelectSound, 1);
+            }
+        }
+    }
+    if (input->IsHeld(BUTTON_DOWN, 1)) {
+        const int count = ++repeatCount[PLAYER_1][REPEAT_DOWN];
+        if (RepeatActs(count, kRepeatDelay)) {
+            if (menuCursor < 3) {
+                ++menuCursor;
+                PlaySound(charaSelectSound, 1);
+            } else if (count == 1) {
+                menuCursor = 0;
+                PlaySound(charaSelectSound, 1);
+            }
+        }
+    }
+    if (!input->IsJustPressed(BUTTON_A, 1)) return;
+    const int mode = gameState.playMode;
+    switch (menuCursor) {
+    case ITEM_RETRY:
+        *sceneId = mode == MODE_VS_2P || mode == MODE_VS_COM ? SCENE_2PLAYER_PLAY : SCENE_1PLAYER_PLAY;
+        break;
+    case ITEM_CHARACTER: *sceneId = SCENE_CHARA_SELECT; break;
+    case ITEM_RULES: *sceneId = SCENE_MENU; break;
+    default:
+        *sceneId = SCENE_MENU;
+        gameState.QuitResult();
+        break;
+    }
+    state = -1;
+    PlaySound(rensaSound, 1);
+}
+
+void C_Result::DrawWins(int x, int y, int wins) {
+    auto digit = [this](int d) { return d >= 0 && d <= 9 ? digits[d] : -1; };
+    DrawGraphic(x, y, digit(wins / 10 % 10), 1);
+    DrawGraphic(x + 16, y, digit(wins % 10), 1);
+}
+
+void C_Result::Draw() {
+    const GameState& g = gameState;
+    const unsigned int white = MakeColorCode(255, 255, 255);
+    const unsigned int grey = MakeColorCode(127, 127, 127);
+    const unsigned int yellow = MakeColorCode(255, 255, 127);
+
+    DrawChequer(scroll, backMenu05, backMenu06);
+    DrawImage(0, 0, resultBoard, 1);
+    if (g.p1Won || g.p2Won) {
+        DrawShadowedText(30, 28, g.p1Won ? "1P" : "2P", white, grey, fontLarge);
+        DrawShadowedText(60, 28, NameOf(g.p1Won ? shownCharacterP1 : shownCharacterP2), white, grey, fontLarge);
+        DrawShadowedText(190, 28, "の勝利！", white, grey, fontLarge);
+    } else {
+        DrawShadowedText(30, 28, "引き分け", white, grey, fontLarge);
+    }
+
+    DrawGraphic(26, 144, portraitP1, 1);
+    DrawTextWithFont(145, 188, "スコア", white, fontSmall, 0, 0);
+    DrawFormattedTextWithFont(287 - MeasureFormattedTextWithFont(fontLarge, "%d", g.scoreP1), 185, yellow,
+                              fontLarge, "%d", g.scoreP1);
+    DrawWins(134, 142, g.winsP1);
+    DrawTextWithFont(170, 148, "勝", white, fontSmall, 0, 0);
+
+    DrawGraphic(346, 144, portraitP2, 1);
+    DrawTextWithFont(465, 188, "スコア", white, fontSmall, 0, 0);
+    DrawFormattedTextWithFont(607 - MeasureFormattedTextWithFont(fontLarge, "%d", g.scoreP2), 185, yellow,
+                              fontLarge, "%d", g.scoreP2);
+    DrawWins(454, 142, g.winsP2);
+    DrawTextWithFont(490, 148, "勝", white, fontSmall, 0, 0);
+
+    if (g.playMode == MODE_VS_COM) {
+        if (g.comLevelP2 <= 9)
+            DrawFormattedTextWithFont(465, 212, MakeColorCode(255, 191, 127), fontSmall, "COM:　%d", g.comLevelP2);
+        else
+            DrawFormattedTextWithFont(465, 212, MakeColorCode(255, 127, 127), fontSmall, "COM: %d", g.comLevelP2);
+    }
+    if (g.playMode != MODE_SURVIVAL) {
+        DrawHandicap(227, 212, g.handicapP1, fontSmall);
+        DrawHandicap(547, 212, g.handicapP2, fontSmall);
+    }
+
+    DrawTextWithFont(220, 280, "対戦時間", white, fontLarge, 0, 0);
+    DrawPlayTime(g.playFrames, 338, 280, MakeColorCode(127, 255, 255), fontLarge);
+
+    const int arrowY = 332 + 28 * menuCursor;
+    DrawTextWithFont(101, arrowY, "→", grey, fontLarge, 0, 0);
+    DrawTextWithFont(100, arrowY - 1, "→", white, fontLarge, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+        const int y = 332 + 28 * i;
+        DrawTextWithFont(151, y, kMenuItems[i], grey, fontLarge, 0, 0);
+        DrawTextWithFont(150, y - 1, kMenuItems[i], white, fontLarge, 0, 0);
+    }
+}

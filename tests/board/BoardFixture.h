@@ -15,6 +15,7 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "tests/support/BoardText.h"
+#include "tests/support/RefRandom.h"
 
 namespace boardtest {
 
@@ -45,35 +46,7 @@ inline int CountEmpty(const C_Field& f, int c) {
 constexpr const char* kFloor14 = "GWGWGWG";
 constexpr const char* kFloor15 = "WGWGWGW";
 
-// MT19937 (1998 seeding) and the kit's draw, written out independently of the kit.
-class RefRandom {
-public:
-    explicit RefRandom(uint32_t seed) {
-        mt_[0] = seed;
-        for (int i = 1; i < 624; ++i) mt_[i] = 1812433253u * (mt_[i - 1] ^ (mt_[i - 1] >> 30)) + uint32_t(i);
-        index_ = 624;
-    }
-    int UpTo(int max) { return int((uint64_t(Next()) * (uint64_t(uint32_t(max)) + 1u)) >> 32); }
-
-private:
-    uint32_t Next() {
-        if (index_ >= 624) {
-            for (int k = 0; k < 624; ++k) {
-                uint32_t y = (mt_[k] & 0x80000000u) | (mt_[(k + 1) % 624] & 0x7fffffffu);
-                mt_[k] = mt_[(k + 397) % 624] ^ (y >> 1) ^ ((y & 1u) ? 0x9908b0dfu : 0u);
-            }
-            index_ = 0;
-        }
-        uint32_t y = mt_[index_++];
-        y ^= y >> 11;
-        y ^= (y << 7) & 0x9d2c5680u;
-        y ^= (y << 15) & 0xefc60000u;
-        y ^= y >> 18;
-        return y;
-    }
-    uint32_t mt_[624];
-    int index_;
-};
+using reftest::RefRandom;
 
 class FieldTest : public ::testing::Test {
 protected:

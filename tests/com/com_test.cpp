@@ -14,6 +14,7 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "tests/support/BoardText.h"
+#include "tests/support/RefRandom.h"
 
 namespace {
 
@@ -501,13 +502,12 @@ TEST_F(Com, PickBestColumnAvoidsTallestWhenNoneOrAllAreBest) {
     }
 }
 
+// Every column full scores below 0 and all are equally tall, so the first
+// draw stands: from PickBestColumn alone and from a whole plan of such a board.
 TEST_F(Com, EquallyTallColumnsTakeTheFirstDraw) {
-    Start(0);
-    for (int seed = 1; seed <= 30; ++seed) {
-        SeedRandom(seed);
-        const int first = GetRandomUpTo(6);
-        const int after = GetRandomUpTo(1000);
-        SeedRandom(seed);
+    std::vector<const char*> full(16, "WYWYWYW");
+    for (size_t i = 1; i < full.size(); i += 2) full[i] = "YWYWYWY";
+    auto pickOnly = [this] {
         for (int col = 0; col < 7; ++col) {
             f.comColumnScore[col] = -255;
             f.comTop[col] = 0;
@@ -515,23 +515,38 @@ TEST_F(Com, EquallyTallColumnsTakeTheFirstDraw) {
         f.comMinTop = 0;
         f.comMaxScore = 0;
         f.PickBestColumn();
-        EXPECT_EQ(f.comTarget, first);
-        EXPECT_EQ(GetRandomUpTo(1000), after);  // exactly one draw
+    };
+    auto wholePlan = [this, &full] {
+        LoadRows(f, full);
+        SetQueue(R, R);
+        f.PlanCom();
+        EXPECT_EQ(f.comMinTop, 0);
+    };
+    // Hand-worked first draws of 0..6: 7 * 2867219139 / 2^32 = 4.67 for seed
+    // 4357, 7 * 3556162021 / 2^32 = 5.80 for seed 1.
+    const struct {
+        uint32_t seed;
+        int target;
+    } known[] = {{4357u, 4}, {1u, 5}};
+    for (const auto& k : known) {
+        Start(0);
+        SeedRandom(int(k.seed));
+        wholePlan();
+        EXPECT_EQ(f.comTarget, k.target) << k.seed;
     }
-}
-
-TEST_F(Com, PlanOnAFullBoardAvoidsTheTallest) {
-    // Every column full: all score below 0 and all are equally tall.
-    Start(0);
-    std::vector<const char*> rows(16, "WYWYWYW");
-    for (int i = 1; i < 16; i += 2) rows[i] = "YWYWYWY";
-    LoadRows(f, rows);
-    SetQueue(R, R);
-    f.PlanCom();
-    EXPECT_EQ(f.comBestCount, 0);
-    EXPECT_EQ(f.comMinTop, 0);
-    EXPECT_GE(f.comTarget, 0);
-    EXPECT_LE(f.comTarget, 6);
+    for (bool plan : {false, true}) {
+        for (uint32_t seed = 1; seed <= 30; ++seed) {
+            SCOPED_TRACE(testing::Message() << (plan ? "plan" : "pick") << " seed " << seed);
+            Start(0);
+            reftest::RefRandom model(seed);
+            const int first = model.UpTo(6);
+            SeedRandom(int(seed));
+            plan ? wholePlan() : pickOnly();
+            EXPECT_EQ(f.comBestCount, 0);
+            EXPECT_EQ(f.comTarget, first);
+            EXPECT_EQ(GetRandomUpTo(1000), model.UpTo(1000));  // exactly one draw
+        }
+    }
 }
 
 }  // namespace

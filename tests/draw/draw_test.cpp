@@ -542,6 +542,21 @@ void ExpectFrame(const std::string& name) {
     if (differing == 0) remove(actual.c_str());
 }
 
+// Fills of the stand-in assets (boardassets::Write), for single pixels of a frame.
+using boardassets::Rgba;
+const Rgba kFieldBackFill = {30, 30, 70, 255}, kNextBackFill = {60, 30, 60, 255},
+           kHpGreenFill = {20, 120, 20, 255}, kHpYellowFill = {150, 140, 10, 255};
+Rgba BlockFill(int colour) { return boardassets::kColours[colour - 1]; }
+
+// One screen pixel, as the 16-bit back buffer keeps the colour.
+void ExpectPixel(int x, int y, Rgba c, const char* what) {
+    const uint16_t want = uint16_t(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
+    EXPECT_EQ(kit_test::Pixel(x, y), want) << what << " at " << x << "," << y;
+}
+
+// Seed 7 deals both boards the queue G R Y G Y (worked out with the generator's
+// model), so the NEXT panels show R, Y, G and player 2's launched block is G.
+
 TEST_F(Draw, FrameOfTwoBoardsInPlay) {
     C_Field& a = Board(1);
     boardtext::Load(a, {"....r..", "...GY..", "..RWBGR", "BGYrGBW", "WBRYWRy", "RYGBRGB",
@@ -582,6 +597,25 @@ TEST_F(Draw, FrameOfTwoBoardsInPlay) {
     a.Draw(1);
     b.Draw(1);
     ExpectFrame("two_boards_in_play");
+
+    // Cell (0, 13) of player 1 risen by 9: x 20, y 111 + 338 - 9 = 440.
+    ExpectPixel(33, 453, BlockFill(W), "player 1 cell 0,13");
+    // Cell (0, 1) of player 2 shaken by -5: x 437 - 5 = 432, y 137; left of it the field.
+    ExpectPixel(433, 150, BlockFill(Y), "player 2 cell 0,1");
+    ExpectPixel(431, 150, kFieldBackFill, "player 2 field left of column 0");
+    // The launched block of player 2 in column 2 at flyY 205.
+    ExpectPixel(497, 218, BlockFill(G), "player 2 launched block");
+    // NEXT entries 1..3 at x 144 + 91 = 235, y 55, 105 and 155.
+    ExpectPixel(248, 68, BlockFill(R), "player 1 NEXT 1");
+    ExpectPixel(248, 118, BlockFill(Y), "player 1 NEXT 2");
+    ExpectPixel(248, 168, BlockFill(G), "player 1 NEXT 3");
+    ExpectPixel(392, 68, BlockFill(R), "player 2 NEXT 1");
+    ExpectPixel(235, 55, {20, 20, 20, 255}, "player 1 NEXT 1 top-left border");
+    ExpectPixel(234, 55, kNextBackFill, "player 1 NEXT panel left of its block");
+    // Player 1's gauge at (215, 333), green with 4990 hit points; its 49 blinks
+    // yellow (blinkCounter 2), ones digit at x 289.
+    ExpectPixel(220, 340, kHpGreenFill, "player 1 gauge");
+    ExpectPixel(292, 347, {255, 255, 60, 255}, "player 1 gauge digit 9");
 }
 
 TEST_F(Draw, FrameOfPausedAndFinishedBoards) {
@@ -603,6 +637,17 @@ TEST_F(Draw, FrameOfPausedAndFinishedBoards) {
     b.Draw(3);
     ExpectFrame("paused_and_lost");
     EXPECT_EQ(b.hp, 0);
+
+    // Paused: no blocks and no NEXT queue, the panels and the gauge stay.
+    ExpectPixel(33, 461, kFieldBackFill, "player 1 cell 0,13 while paused");
+    ExpectPixel(248, 68, kNextBackFill, "player 1 NEXT 1 while paused");
+    ExpectPixel(220, 340, kHpGreenFill, "player 1 gauge");
+    // Lost: shaken by +10, so cell (0, 0) at x 447, y 111; yellow gauge at (327, 333).
+    ExpectPixel(460, 124, BlockFill(R), "player 2 cell 0,0");
+    ExpectPixel(392, 68, BlockFill(R), "player 2 NEXT 1");
+    ExpectPixel(332, 340, kHpYellowFill, "player 2 gauge at 0 hit points");
+    // The stack in row 0 shows the losing face, frame 12: sheet row 1, red channel inverted.
+    ExpectPixel(342, 220, {255 - 200, 10 * 2 + 40, 60, 255}, "player 2 losing face 12");
 }
 
 }  // namespace

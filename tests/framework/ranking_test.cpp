@@ -137,7 +137,7 @@ TEST(GameStateStart, ResetSitesDiffer) {
     s.attackUnit = 300;
     s.playMode = MODE_ENDLESS;
     s.QuitOnePlayerPause();
-    EXPECT_EQ(s.attackUnit, 100);  // the demo's 80 never leaks into the next game
+    EXPECT_EQ(s.attackUnit, 80);  // the one quit that leaves 80, not 100
     EXPECT_EQ(s.playMode, MODE_NONE);
     s.playMode = MODE_VS_2P;
     s.winsP1 = 3;

@@ -162,8 +162,7 @@ TEST_F(Scenes, DebugAStartsTheHighlightedScene) {
 }
 
 TEST_F(Scenes, PlaceholdersLeadBackToTheDebugScene) {
-    for (int id : {SCENE_CHARA_SELECT, SCENE_STORY, SCENE_RESULT, SCENE_GAME_OVER, SCENE_TUTORIAL,
-                   SCENE_ENDING}) {
+    for (int id : {SCENE_STORY, SCENE_TUTORIAL}) {
         SCOPED_TRACE(id);
         auto scene = CreateScene(id);
         fade = {0, 7, 0};

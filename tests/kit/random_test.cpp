@@ -1,64 +1,91 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/RefRandom.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <sstream>
 
 namespace {
-// First outputs of MT19937 (1998 init_genrand) for seed 5489, the published
-// reference sequence, and for 4357 and 1, computed independently of the kit.
-struct Seq {
+// Published first outputs of MT19937 filled by the 1998 routine.
+struct Published {
     uint32_t seed;
-    uint32_t first[3];
+    uint32_t first[5];
+};
+const Published kPublished[] = {
+    {4357u, {2867219139u, 1585203162u, 3113124129u, 2953900839u, 2463794868u}},
+    {1u, {3556162021u, 4012392791u, 221657543u, 586320575u, 3355844478u}},
 };
 
-// Reference: an independent straight transcription of the 1998 routine.
-uint32_t RefFirst(uint32_t seed, int n) {
-    static uint32_t mt[624];
-    mt[0] = seed;
-    for (int i = 1; i < 624; i++) mt[i] = 1812433253u * (mt[i - 1] ^ (mt[i - 1] >> 30)) + i;
-    uint32_t y;
-    int kk;
-    static const uint32_t mag01[2] = {0x0u, 0x9908b0dfu};
-    for (kk = 0; kk < 624 - 397; kk++) {
-        y = (mt[kk] & 0x80000000u) | (mt[kk + 1] & 0x7fffffffu);
-        mt[kk] = mt[kk + 397] ^ (y >> 1) ^ mag01[y & 1];
+// max -1 asks for all 32 bits: the high word of out * 2^32 is out itself.
+uint32_t KitRaw() { return uint32_t(GetRandomUpTo(-1)); }
+
+TEST(Random, ModelGivesThePublishedOutputs) {
+    for (const Published& p : kPublished) {
+        reftest::RefRandom model(p.seed);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(model.Raw(), p.first[i]) << "seed " << p.seed << " output " << i;
     }
-    for (; kk < 623; kk++) {
-        y = (mt[kk] & 0x80000000u) | (mt[kk + 1] & 0x7fffffffu);
-        mt[kk] = mt[kk + (397 - 624)] ^ (y >> 1) ^ mag01[y & 1];
-    }
-    y = (mt[623] & 0x80000000u) | (mt[0] & 0x7fffffffu);
-    mt[623] = mt[396] ^ (y >> 1) ^ mag01[y & 1];
-    y = mt[n];
-    y ^= (y >> 11);
-    y ^= (y << 7) & 0x9d2c5680u;
-    y ^= (y << 15) & 0xefc60000u;
-    y ^= (y >> 18);
-    return y;
+    reftest::RefRandom unseeded;
+    EXPECT_EQ(unseeded.Raw(), 2867219139u);
 }
 
-TEST(Random, DefaultSeedIs4357AndDrawIsHighWordOfProduct) {
+TEST(Random, KitGivesThePublishedOutputsAndItsDefaultSeedIs4357) {
     kit_test::Reset();
-    // max 0xFFFFFFFE: (out * 0xFFFFFFFF) >> 32 == out - 1 for out > 0
-    for (int i = 0; i < 3; ++i) {
-        uint32_t out = RefFirst(4357u, i);
-        EXPECT_EQ(uint32_t(GetRandomUpTo(-2)), uint32_t((uint64_t(out) * 0xFFFFFFFFull) >> 32));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(KitRaw(), kPublished[0].first[i]) << "unseeded output " << i;
+    for (const Published& p : kPublished) {
+        SeedRandom(int(p.seed));
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(KitRaw(), p.first[i]) << "seed " << p.seed << " output " << i;
     }
 }
 
-TEST(Random, KnownSequences) {
-    // 5489 is the reference seed of the published algorithm: 3499211612, 581869302, 3890346734.
-    EXPECT_EQ(RefFirst(5489u, 0), 3499211612u);
-    EXPECT_EQ(RefFirst(5489u, 1), 581869302u);
-    EXPECT_EQ(RefFirst(5489u, 2), 3890346734u);
-    for (uint32_t seed : {1u, 4357u, 5489u}) {
-        SeedRandom(int(seed));
-        for (int i = 0; i < 5; ++i) {
-            uint32_t out = RefFirst(seed, i);
-            EXPECT_EQ(GetRandomUpTo(99), int((uint64_t(out) * 100u) >> 32)) << "seed " << seed;
+// The standard engine, loaded with the words of the 1998 fill, checks the
+// twist over several refills, for the model and the kit alike.
+TEST(Random, LongRunsFollowTheStandardTwist) {
+    for (uint32_t seed : {4357u, 1u, 0x80000000u}) {
+        std::ostringstream words;
+        uint32_t s = seed;
+        for (int i = 0; i < 624; ++i) {
+            uint32_t w = s & 0xffff0000u;
+            s = 69069u * s + 1u;
+            w |= s >> 16;
+            s = 69069u * s + 1u;
+            words << w << ' ';
         }
+        words << 624;  // the engine's position after the words: refill on the next draw
+        std::mt19937 engine;
+        std::istringstream in(words.str());
+        in >> engine;
+        ASSERT_TRUE(bool(in));
+        reftest::RefRandom model(seed);
+        SeedRandom(int(seed));
+        for (int i = 0; i < 624 * 3 + 5; ++i) {
+            const uint32_t want = uint32_t(engine());
+            ASSERT_EQ(model.Raw(), want) << "seed " << seed << " output " << i;
+            ASSERT_EQ(KitRaw(), want) << "seed " << seed << " output " << i;
+        }
+    }
+}
+
+// The draw is the high word of the 64-bit product of the output and max + 1.
+TEST(Random, DrawIsTheHighWordOfTheProduct) {
+    struct Case {
+        int max;
+        uint32_t want;
+    };
+    // Worked by hand from the first output for seed 4357, 2867219139 = 0xAAE6D5C3.
+    const Case cases[] = {
+        {0, 0u},
+        {1, 1u},                // 2 * 0xAAE6D5C3 = 0x1_55CD_AB86
+        {99, 66u},              // 286721913900 / 2^32 = 66.75...
+        {-2, 2867219138u},      // out * (2^32 - 1) >> 32 = out - 1
+    };
+    for (const Case& c : cases) {
+        SeedRandom(4357);
+        EXPECT_EQ(uint32_t(GetRandomUpTo(c.max)), c.want) << "max " << c.max;
+        reftest::RefRandom model(4357u);
+        EXPECT_EQ(uint32_t(model.UpTo(c.max)), c.want) << "max " << c.max;
     }
 }
 }  // namespace

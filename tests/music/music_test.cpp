@@ -8,6 +8,7 @@
 #include "framework/Owners.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/RefRandom.h"
 #include "tests/support/TempGame.h"
 
 namespace {
@@ -45,20 +46,14 @@ TEST(MusicTable, FilesAndLoopStarts) {
     }
 }
 
-// The draws the resolver makes are visible in the generator's next value.
-int NextDrawAfterSeed(int seed) {
-    SeedRandom(seed);
-    return GetRandomUpTo(1000000);
-}
-
 TEST(MusicChoice, FixedChoicesStayWithoutDrawing) {
     const OreBgmConfig c = Config(-1, -1, 5000, -1, -1);
     for (int choice : {1, 7, 10, 13, 16, 20}) {
         SCOPED_TRACE(choice);
-        const int expectedNext = NextDrawAfterSeed(99);
         SeedRandom(99);
         EXPECT_EQ(ResolveBgmChoice(choice, c), choice);
-        EXPECT_EQ(GetRandomUpTo(1000000), expectedNext);
+        // Nothing drawn: the generator's next value is still the first after the seed.
+        EXPECT_EQ(GetRandomUpTo(1000000), reftest::RefRandom(99u).UpTo(1000000));
     }
 }
 
@@ -90,12 +85,13 @@ TEST(MusicChoice, DrawsOneToFifteen) {
     // One draw per try, GetRandomUpTo(14) + 1, and the first playable one stands.
     const OreBgmConfig none = Config(-1, -1, -1, -1, -1);
     for (int seed = 1; seed <= 50; ++seed) {
-        SeedRandom(seed);
+        reftest::RefRandom model{uint32_t(seed)};
         int expected;
-        do expected = GetRandomUpTo(14) + 1;
+        do expected = model.UpTo(14) + 1;
         while (expected > 10);
         SeedRandom(seed);
         EXPECT_EQ(ResolveBgmChoice(0, none), expected);
+        EXPECT_EQ(GetRandomUpTo(1000000), model.UpTo(1000000));  // and no further draw
     }
 }
 

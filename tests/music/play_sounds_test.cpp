@@ -10,6 +10,7 @@
 #include "framework/Owners.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/RefRandom.h"
 #include "tests/support/TempGame.h"
 
 namespace {
@@ -85,12 +86,15 @@ TEST_F(PlaySounds, CallOrder) {
 }
 
 TEST_F(PlaySounds, RandomChoiceIsResolvedBeforeLoading) {
-    game.MakeDir("OreBgm");
+    game.MakeDir("OreBgm");  // no used custom slot: the draws repeat until one lands on 1..10
+    reftest::RefRandom model(5u);
+    int expected;
+    do expected = model.UpTo(14) + 1;
+    while (expected > 10);
     SeedRandom(5);
     int choice = 0;
     std::vector<std::string> calls = Calls(choice, false);
-    ASSERT_GE(choice, 1);
-    ASSERT_LE(choice, 10);
+    ASSERT_EQ(choice, expected);
     EXPECT_EQ(calls.at(1), std::string("load ") + PlayBgmFile(choice));
     EXPECT_TRUE(game.Exists(kConfig));
 }

@@ -6,6 +6,7 @@
 #include "screens/C_GameOver.h"
 #include "screens/C_Menu.h"
 #include "tests/play/PlayFixture.h"
+#include "tests/support/RefRandom.h"
 
 namespace {
 
@@ -308,8 +309,8 @@ TEST_F(OnePlayer, PauseMenuItems) {
         EXPECT_EQ(g.comLevelP2, c.reset ? 0 : 7);
         EXPECT_EQ(g.blockPattern, c.reset ? 0 : 3);
         EXPECT_EQ(g.bgmChoice, c.reset ? 0 : 3);
-        // Quitting leaves the normal attack power, not the title demo's 80.
-        EXPECT_EQ(g.attackUnit, c.reset ? 100 : 120);
+        // Quitting leaves 80, where the other quits of the game leave 100.
+        EXPECT_EQ(g.attackUnit, c.reset ? 80 : 120);
         EXPECT_EQ(hiScoreRecord.lastRank, 0);
         Frames(53);
         EXPECT_EQ(typeid(*loop->scene), c.next);
@@ -341,9 +342,9 @@ TEST_F(OnePlayer, RandomCharacterThenSeed) {
     StartMode(MODE_ENDLESS);
     loop.reset();
     Start(SCENE_1PLAYER_PLAY, [] { SeedRandom(777); });
-    SeedRandom(777);
-    const int character = GetRandomUpTo(10);
-    const int seed = GetRandomUpTo(123456);
+    reftest::RefRandom model(777u);
+    const int character = model.UpTo(10);
+    const int seed = model.UpTo(123456);
     EXPECT_EQ(S().character, character);
     EXPECT_EQ(S().seed, seed);
     EXPECT_EQ(S().board.character, character);

@@ -5,6 +5,7 @@
 #include "screens/C_Menu.h"
 #include "screens/C_Result.h"
 #include "tests/play/PlayFixture.h"
+#include "tests/support/RefRandom.h"
 
 namespace {
 
@@ -343,11 +344,10 @@ TEST_F(TwoPlayer, SeedThenRandomCharactersAndTwinBoards) {
     gameState.characterP1 = 11;
     gameState.characterP2 = 11;
     Start(SCENE_2PLAYER_PLAY, [] { SeedRandom(555); });
-    SeedRandom(555);
-    const int seed = GetRandomUpTo(123456);
-    SeedRandom(seed);
-    const int c1 = GetRandomUpTo(10);
-    const int c2 = GetRandomUpTo(10);
+    const int seed = reftest::RefRandom(555u).UpTo(123456);
+    reftest::RefRandom model{uint32_t(seed)};
+    const int c1 = model.UpTo(10);
+    const int c2 = model.UpTo(10);
     EXPECT_EQ(S().seed, seed);
     EXPECT_EQ(S().characterP1, c1);
     EXPECT_EQ(S().characterP2, c2);

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -50,6 +51,16 @@ protected:
         kit_test::AdvanceClock(ms);
         std::vector<float> out = kit_test::CapturedSound();
         kit_test::CaptureSound(false);
+        return out;
+    }
+    // The same, in steps that let the streaming thread refill its voices in between.
+    std::vector<float> RunStreamed(int ms) {
+        std::vector<float> out;
+        for (int done = 0; done < ms; done += 100) {
+            kit_test::WaitSoundStreamPass();
+            std::vector<float> part = Run(std::min(100, ms - done));
+            out.insert(out.end(), part.begin(), part.end());
+        }
         return out;
     }
     // Largest difference between mixed frames [from, to) and fn at source time offset + i/rate.
@@ -149,11 +160,24 @@ TEST_F(SoundTest, LoopResumesAtTheLoopStart) {
 }
 
 TEST_F(SoundTest, FourthPlayRestartsTheOldestBuffer) {
+    // 442.5 Hz turns a quarter period every 100 ms, so plays started 100 ms
+    // apart sum differently for every choice of the buffer that restarts.
+    auto tone = [](int, double t) { return 0.3f * float(std::sin(2 * kPi * 442.5 * t)); };
+    // Largest difference over the mixed frames from the sum of plays at these source times.
+    auto error = [&](const std::vector<float>& mix, std::vector<double> starts) {
+        double worst = 0;
+        for (size_t i = 0; i * 2 < mix.size(); ++i) {
+            double want = 0;
+            for (double s : starts) want += tone(0, s + double(i) / rate_);
+            worst = std::max(worst, std::fabs(mix[i * 2] - want));
+        }
+        return worst;
+    };
     for (int loadType : {0, 3}) {
         SCOPED_TRACE(loadType);
-        std::vector<float> src = Make(1.0, 44100, 2, Tone);
+        std::vector<float> src = Make(1.0, 44100, 1, tone);
         int h = Load(loadType ? "four.ogg" : "four.wav",
-                     loadType ? sound_files::Ogg(src, 44100, 2) : sound_files::Wav(src, 44100, 2, 16),
+                     loadType ? sound_files::Ogg(src, 44100, 1) : sound_files::Wav(src, 44100, 1, 16),
                      loadType);
         ASSERT_NE(h, -1);
         for (int i = 0; i < 3; ++i) {
@@ -163,10 +187,21 @@ TEST_F(SoundTest, FourthPlayRestartsTheOldestBuffer) {
         EXPECT_EQ(kit_test::SoundBufferPositionsMs(h), (std::vector<int>{300, 200, 100}));
         ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
         EXPECT_EQ(kit_test::SoundBufferPositionsMs(h), (std::vector<int>{0, 200, 100}));
-        // the three overlapping plays sum in the mix
-        std::vector<float> mix = Run(10);
-        double want = Tone(0, 0.0) + Tone(0, 0.2) + Tone(0, 0.1);
-        EXPECT_NEAR(mix[0], want, 0.05);
+        kit_test::WaitSoundStreamPass();
+        const std::vector<float> mix = Run(20);
+        ASSERT_EQ(mix.size(), size_t(rate_) / 50 * 2);
+        const double tolerance = loadType ? 0.06 : 1e-3;
+        EXPECT_LT(error(mix, {0.0, 0.2, 0.1}), tolerance) << "the oldest play restarted";
+        const struct {
+            const char* what;
+            std::vector<double> starts;
+        } wrong[] = {
+            {"the newest restarted", {0.3, 0.2, 0.0}},
+            {"the middle one restarted", {0.3, 0.0, 0.1}},
+            {"a fourth voice", {0.3, 0.2, 0.1, 0.0}},
+            {"the play ignored", {0.3, 0.2, 0.1}},
+        };
+        for (const auto& w : wrong) EXPECT_GT(error(mix, w.starts), 4 * tolerance) << w.what;
         DeleteHandle(h);
     }
 }
@@ -293,23 +328,56 @@ TEST_F(SoundTest, BrokenFilesGiveMinusOne) {
     EXPECT_NE(Load("fine.ogg", ogg, 3), -1) << "the load type is still usable after failures";
 }
 
+// The load type a sound got shows once its file is rewritten in place: a
+// streamed sound goes on reading the file and falls silent, one held in
+// memory plays to its end.
 TEST_F(SoundTest, LoadTypeAppliesUntilSetAgain) {
-    std::vector<float> src = Make(0.2, 44100, 2, Tone);
+    auto silence = [](int, double) { return 0.0f; };
+    // A streamed play is mixed like any other.
+    std::vector<float> shortSrc = Make(0.5, 44100, 2, Tone);
+    int streamedTone = Load("tone.ogg", sound_files::Ogg(shortSrc, 44100, 2), 3);
+    ASSERT_NE(streamedTone, -1);
+    ASSERT_EQ(PlaySoundHandle(streamedTone, 1, 1), 0);
+    std::vector<float> mix = RunStreamed(600);
+    EXPECT_LT(MaxError(mix, 0, size_t(rate_) / 2, 2, 0, Tone), 0.03) << "streamed play";
+    EXPECT_LT(MaxError(mix, size_t(rate_) / 2, mix.size() / 2, 2, 0, silence), 1e-6);
+
+    const int kNotSet = -100;
+    struct Case {
+        const char* what;
+        int type, result;
+        bool streamed;
+        int handle;
+    } cases[] = {
+        {"set to streamed", 3, 0, true, -1},
+        {"not set again", kNotSet, 0, true, -1},
+        {"after a type that is refused", 7, -1, true, -1},
+        {"set to compressed", 2, 0, false, -1},
+        {"set to decoded", 0, 0, false, -1},
+    };
+    std::vector<float> src = Make(3.0, 44100, 2, Tone);
     ASSERT_TRUE(sound_files::Write("m.ogg", sound_files::Ogg(src, 44100, 2)));
-    EXPECT_EQ(SetSoundLoadType(3), 0);
-    int a = LoadSoundFile("m.ogg", 3, -1);
-    int b = LoadSoundFile("m.ogg", 3, -1);
-    EXPECT_EQ(SetSoundLoadType(7), -1);
-    int c = LoadSoundFile("m.ogg", 3, -1);
-    ASSERT_NE(a, -1);
-    ASSERT_NE(b, -1);
-    ASSERT_NE(c, -1);
-    // streamed sounds come from the file: a replaced file is read afresh by a new load
+    for (Case& c : cases) {
+        if (c.type != kNotSet) {
+            EXPECT_EQ(SetSoundLoadType(c.type), c.result) << c.what;
+        }
+        c.handle = LoadSoundFile("m.ogg", 3, -1);
+        ASSERT_NE(c.handle, -1) << c.what;
+    }
     ASSERT_TRUE(sound_files::Write("m.ogg", "gone"));
-    EXPECT_EQ(LoadSoundFile("m.ogg", 3, -1), -1);
-    EXPECT_EQ(PlaySoundHandle(a, 1, 1), 0) << "the open stream stays readable";
-    Run(300);
-    EXPECT_EQ(IsSoundHandlePlaying(a), 0);
+    EXPECT_EQ(LoadSoundFile("m.ogg", 3, -1), -1) << "a new load reads the file afresh";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(PlaySoundHandle(c.handle, 1, 1), 0);
+        mix = RunStreamed(3000);
+        if (c.streamed) {
+            EXPECT_LT(MaxError(mix, size_t(rate_) * 2, mix.size() / 2, 2, 0, silence), 1e-6)
+                << "the last second of a rewritten file still sounds";
+        } else {
+            EXPECT_LT(MaxError(mix, 0, mix.size() / 2, 2, 0, Tone), 0.03);
+        }
+        StopSoundHandle(c.handle);
+    }
 }
 
 TEST_F(SoundTest, DeleteStopsAStreamedSoundWhilePlaying) {

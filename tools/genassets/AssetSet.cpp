@@ -336,6 +336,21 @@ Canvas CharaSelectFrame() {
     return k;
 }
 
+// The two-player result: a band for the winner line across the top, a panel
+// per player, one for the battle time and one for the menu.
+Canvas Result2PFrame() {
+    Canvas k(640, 480, kBlack, 0);
+    k.Fill(0, 0, 640, 64, {32, 32, 72});
+    k.Fill(0, 64, 640, 2, kFrame);
+    k.Text(526, 8, "RESULT", 2, kFrame);
+    for (const std::vector<int>& p : std::vector<std::vector<int>>{
+             {16, 132, 296, 108}, {328, 132, 296, 108}, {200, 270, 240, 38}, {80, 322, 480, 124}}) {
+        k.Fill(p[0], p[1], p[2], p[3], {0, 0, 32}, 160);
+        k.Border(p[0], p[1], p[2], p[3], 2, kFrame);
+    }
+    return k;
+}
+
 Canvas Translucent(int w, int h) {
     Canvas k(w, h, {0, 0, 32}, 176);
     k.Border(0, 0, w, h, 3, kFrame);
@@ -470,7 +485,7 @@ std::vector<Asset> Build() {
     pic(kBg + "RankingBoard.png", RankingBoard);
     pic(kBg + "CharaSelect.png", CharaSelectFrame);
     pic(kBg + "Result.png", [] { return ScreenFrame("RESULT", {{16, 86, 288, 108}, {352, 36, 280, 432}, {16, 240, 320, 220}}); });
-    pic(kBg + "Result2P.png", [] { return ScreenFrame("RESULT", {{16, 44, 296, 296}, {328, 44, 296, 296}, {16, 350, 608, 120}}); });
+    pic(kBg + "Result2P.png", Result2PFrame);
 
     struct Item {
         const char* file;

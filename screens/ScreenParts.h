@@ -1,0 +1,35 @@
+#pragma once
+// Pieces that the character select, the game-over and the result screens share.
+
+#include <memory>
+#include <string>
+
+#include "framework/Owners.h"
+
+class C_Scene;
+
+// The scene's two fonts: 16 and 20 pixels of the game's font face.
+void CreateSceneFonts(C_Scene& scene);
+
+// 7 x 5 tiles of 128 pixels, even squares from one image and odd squares from
+// the other, drawn opaque and shifted left by scroll.
+void DrawChequer(int scroll, const std::shared_ptr<C_Image>& even, const std::shared_ptr<C_Image>& odd);
+
+// A text drawn first one pixel right and down in the shadow colour, then at its place.
+void DrawShadowedText(int x, int y, const char* text, unsigned int main, unsigned int shadow, int font);
+
+// A held direction acts on the first frame of its press, then on every third
+// frame from delay on.
+inline bool RepeatActs(int count, int delay) { return count == 1 || (count % 3 == 0 && count >= delay); }
+
+// "./Material/CG/Character/Dnn_<kind>.png" of character 0..10, kind like
+// "Normal1" or "Lose2"; 11 and anything else give the random sheet.
+std::string FaceSheetPath(int character, const char* kind);
+
+// The 88 x 88 portrait cut from the top-left corner of a face sheet; the
+// sheet itself is deleted, the portrait stays valid.
+int LoadPortrait(const std::string& sheetPath);
+
+// Minutes, seconds and tenths of a frame count as "mm:", "ss:" and "t", drawn
+// one after the other from x in the font and colour given.
+void DrawPlayTime(int frames, int x, int y, unsigned int colour, int font);

@@ -99,6 +99,7 @@ run() {
   [ -d "tests/fuzz/regress/$seeds" ] && regress=("$PWD/tests/fuzz/regress/$seeds")
   [ "$max_len" = 0 ] || limits+=(-max_len="$max_len")
   if ASAN_OPTIONS=detect_leaks=$leaks UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+       LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp:print_suppressions=0 \
        "$out/fuzz_$target" -max_total_time="$seconds" "${limits[@]}" \
        -artifact_prefix="$out/crash_$target-" "$corpus" "$out/seeds/$seeds" "${regress[@]}" >"$log" 2>&1; then
     runs=$(grep -oE 'Done [0-9]+ runs' "$log" | grep -oE '[0-9]+' || echo '?')

@@ -91,7 +91,8 @@ TEST_F(SaveFiles, ASaveThatCannotCompleteKeepsTheOldFileAndTheGameRuns) {
              return setrlimit(RLIMIT_FSIZE, &small) == 0;
          }},
         {"a save folder that cannot be written",
-         [] { return chmod("SaveData", 0755) == 0 && (getuid() != 0 || setuid(65534) == 0); }},
+         // The superuser writes anywhere: the child then goes on as nobody.
+         [] { return chmod("SaveData", 0555) == 0 && (getuid() != 0 || setuid(65534) == 0); }},
     };
     for (const Case& c : cases) {
         const int code = InChild([&] {
@@ -99,6 +100,7 @@ TEST_F(SaveFiles, ASaveThatCannotCompleteKeepsTheOldFileAndTheGameRuns) {
             SaveAll(1, input_);
             return 0;  // still running after every save failed
         });
+        ASSERT_EQ(chmod("SaveData", 0755), 0);
         EXPECT_EQ(code, 0) << c.what;
         for (int f = 0; f < 3; ++f) {
             EXPECT_EQ(Read(kFiles[f]), contents_[f][0]) << c.what << ": " << kFiles[f];

@@ -38,6 +38,8 @@ void AdvanceClock(int ms);
 void SetSleepAdvancesClock(bool sleepAdvances);
 const std::vector<unsigned int>& Sleeps();  // every Sleep's argument
 void ClearSleeps();
+// Headless drawing with the system's clock and real sleeps (the pacing benchmark).
+void UseRealClock(bool real);
 
 // Back buffer and presented frames.
 const uint16_t* BackBuffer();

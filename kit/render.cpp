@@ -296,15 +296,16 @@ void PngQuiet(png_structp, png_const_charp) {}
 void PngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 // Decodes to RGBA; false on any failure. Kept free of objects with destructors
-// between setjmp and the decoding calls.
+// between setjmp and the decoding calls; what is set after setjmp and read after
+// an error jump is volatile, or the jump may bring back its old value.
 bool DecodePng(const char* path, std::vector<uint8_t>* rgba, int* width, int* height, bool* hasAlpha) {
     StreamHandle s = StreamOpen(path, 0, 1, 0);
     if (!s) return false;
     PngReader reader{s, false};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    png_bytep* rows = nullptr;
-    bool ok = false;
+    png_bytep* volatile rows = nullptr;
+    volatile bool ok = false;
     if (png && info) {
         if (setjmp(png_jmpbuf(png)) == 0) {
             png_set_read_fn(png, &reader, PngRead);

@@ -4,8 +4,8 @@
 // to the title through the debug list, and round again.
 //
 // Prints the frame rate, the resident memory at the start, at every tenth and
-// at the end, and the kit's live graphic, sound and font handles at every
-// scene change. Exits with 1 when the handles at a scene change exceed those
+// at the end, and the kit's live graphic, sound and font handles (with the
+// resident memory) at every scene change. Exits with 1 when the handles at a scene change exceed those
 // at the first equal change (same scene left, same scene entered), or when
 // handles are left once the last scene is gone.
 //
@@ -333,8 +333,8 @@ int main(int argc, char** argv) {
                 ++changes;
                 if (leakHandles) LoadGraphicFile("Material/CG/BG/logo.png");
                 c = Live();
-                std::printf("frame %ld: %s -> %s: graphics %d sounds %d fonts %d\n", f, SceneName(current),
-                            SceneName(next), c.graphics, c.sounds, c.fonts);
+                std::printf("frame %ld: %s -> %s: graphics %d sounds %d fonts %d, resident %ld kB\n", f,
+                            SceneName(current), SceneName(next), c.graphics, c.sounds, c.fonts, ResidentKb());
                 const auto key = std::make_pair(current, next);
                 auto seen = firstSeen.find(key);
                 if (seen == firstSeen.end()) {

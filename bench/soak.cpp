@@ -360,8 +360,9 @@ int main(int argc, char** argv) {
             }
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("end: %ld frames in %.1f s, %.0f frames per second; %d games, %d demo games watched\n", frames,
-                    seconds, double(frames) / (seconds > 0 ? seconds : 1e-9), director.Games(), director.Demos());
+        std::printf("end: %ld frames in %.1f s, %.0f frames per second; games played %d, whole demo games %d\n",
+                    frames, seconds, double(frames) / (seconds > 0 ? seconds : 1e-9), director.Games(),
+                    director.Demos());
         std::printf("resident at end: %ld kB\n", ResidentKb());
     }
     const Counts left = Live();

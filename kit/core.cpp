@@ -562,6 +562,13 @@ void UseRealClock(bool real) { g.realClock = real; }
 const std::vector<unsigned int>& Sleeps() { return g.sleeps; }
 void ClearSleeps() { g.sleeps.clear(); }
 int PresentCount() { return g.presentCount; }
+LiveHandleCounts LiveHandles() {
+    LiveHandleCounts n;
+    n.graphics = kit::LiveGraphicCount();
+    n.sounds = kit::LiveSoundCount();
+    n.fonts = kit::LiveFontCount();
+    return n;
+}
 void RequestClose() { g.closeRequested = true; }
 
 bool ReadPresentedFrame(std::vector<uint16_t>& out) {

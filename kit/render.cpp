@@ -415,6 +415,12 @@ void BlitCoverage(int x, int y, const uint8_t* coverage, int w, int h, int pitch
 }
 }  // namespace kit
 
+namespace kit {
+int LiveGraphicCount() {
+    return int(std::count_if(g_graphics.begin(), g_graphics.end(), [](const Graphic& gr) { return gr.live; }));
+}
+}  // namespace kit
+
 void KitReleaseGraphics() {
     g_graphics.clear();
     g_freeSlots.clear();
@@ -579,5 +585,22 @@ bool SaveBackBufferPng(const std::string& hostPath) {
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     fclose(f);
     return ok;
+}
+
+bool CopyGraphicPixels(int graphic, GraphicPixels& out) {
+    const Graphic* gr = FindGraphic(graphic);
+    if (!gr) return false;
+    const Image& img = *gr->img;
+    out.w = gr->w;
+    out.h = gr->h;
+    out.rgb565.resize(size_t(gr->w) * size_t(gr->h));
+    out.alpha.assign(img.alpha.empty() ? 0 : out.rgb565.size(), 0);
+    for (int y = 0; y < gr->h; ++y) {
+        const size_t from = size_t(gr->y0 + y) * size_t(img.w) + size_t(gr->x0);
+        const size_t to = size_t(y) * size_t(gr->w);
+        std::copy_n(img.px.data() + from, gr->w, out.rgb565.data() + to);
+        if (!img.alpha.empty()) std::copy_n(img.alpha.data() + from, gr->w, out.alpha.data() + to);
+    }
+    return true;
 }
 }  // namespace kit_test

@@ -661,6 +661,11 @@ void SoundEnd() {
 
 int SoundDelete(int handle) { return DeleteSound(handle); }
 
+int LiveSoundCount() {
+    std::lock_guard<std::mutex> lock(m.mix);
+    return int(std::count_if(m.slots.begin(), m.slots.end(), [](const Slot& s) { return s.sound != nullptr; }));
+}
+
 void SoundAdvanceClock(int fromMs, int toMs) {
     if (!m.started || !m.headless || toMs <= fromMs) return;
     NullMixTo(m.nullMs + (toMs - fromMs));

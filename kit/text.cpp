@@ -291,6 +291,8 @@ bool TextStart() {
     return FT_Init_FreeType(&g.ft) == 0;
 }
 
+int LiveFontCount() { return int(g.fonts.size()); }
+
 void TextEnd() {
     g.fonts.clear();
     g.defaultFont.reset();

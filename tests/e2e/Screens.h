@@ -117,11 +117,13 @@ inline bool ShowsLogo(const Screen& s) { return Near(s.At(600, 100), kLogo, 3); 
 inline bool ShowsTitle(const Screen& s) { return Any(s, 100, 130, 440, 20, {255, 240, 160}, 30); }
 
 // From the logo through the title to the menu's top page. Presses that land
-// while a page fades in count for nothing.
+// while a page fades in count for nothing. The waits are long for sanitizer
+// builds on a busy machine, where the menu takes seconds to load its pictures
+// and tracks.
 inline bool ReachMenu(Game& game) {
     if (!game.WaitFor(ShowsLogo, 10000)) return false;
-    if (!game.PressUntil("z", ShowsTitle, ShowsLogo, 10000)) return false;
-    return game.PressUntil("z", Page(kTopPlates, 0), ShowsTitle, 10000);
+    if (!game.PressUntil("z", ShowsTitle, ShowsLogo, 30000)) return false;
+    return game.PressUntil("z", Page(kTopPlates, 0), ShowsTitle, 30000);
 }
 
 // The placeholder character select: its title bar and the first cell's face.
@@ -136,17 +138,17 @@ inline bool PlayShown(const Screen& s) { return Near(s.At(18, 200), kFrame, 3) &
 // select (A on every step) into the two-player scene, until its boards show.
 inline bool TopPageToComBattle(Game& game) {
     if (!GoToRow(game, kTopPlates, 1)) return false;
-    if (!game.PressUntil("z", Page(kTwoPlayerPlates, 0), TopPage(1), 8000)) return false;
-    if (!game.PressUntil("z", Page(kVersusRulesPlates, 0), Page(kTwoPlayerPlates, 0), 8000)) return false;
-    if (!game.PressUntil("z", Page(kVersusRulesPlates, 4), Page(kVersusRulesPlates, 0))) return false;
-    if (!game.PressUntil("z", CharaSelectShown, Page(kVersusRulesPlates, 4), 8000)) return false;
+    if (!game.PressUntil("z", Page(kTwoPlayerPlates, 0), TopPage(1), 20000)) return false;
+    if (!game.PressUntil("z", Page(kVersusRulesPlates, 0), Page(kTwoPlayerPlates, 0), 20000)) return false;
+    if (!game.PressUntil("z", Page(kVersusRulesPlates, 4), Page(kVersusRulesPlates, 0), 10000)) return false;
+    if (!game.PressUntil("z", CharaSelectShown, Page(kVersusRulesPlates, 4), 20000)) return false;
     // Character, handicap, the COM's character, level and handicap: five presses
     // that all go forward, so a lost one is made up by the next.
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto lastPress = start - std::chrono::seconds(10);
     Screen s;
-    while (Clock::now() - start < std::chrono::seconds(20)) {
+    while (Clock::now() - start < std::chrono::seconds(30)) {
         if (game.Shot(s)) {
             if (PlayShown(s)) return true;
             if (CharaSelectShown(s) && Clock::now() - lastPress > std::chrono::milliseconds(700)) {

@@ -216,7 +216,12 @@ bool Game::WaitWindow(int timeoutMs) {
     std::string out;
     if (Xdo({"search", "--sync", "--onlyvisible", "--pid", std::to_string(pid_)}, &out, timeoutMs) != 0) return false;
     window_ = out.substr(0, out.find('\n'));
-    return !window_.empty() && Xdo({"windowfocus", "--sync", window_}) == 0;
+    if (window_.empty()) return false;
+    // On a loaded machine the focus (handed on by a window manager, when there
+    // is one) can take longer than one wait.
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (Xdo({"windowfocus", "--sync", window_}, nullptr, 10000) == 0) return true;
+    return false;
 }
 
 void Game::Press(const std::string& key, int holdMs) {

@@ -53,13 +53,13 @@ public:
     ~Game();  // kills the program when it still runs
 
     // Waits for the window to appear and gives it the key focus.
-    bool WaitWindow(int timeoutMs = 10000);
+    bool WaitWindow(int timeoutMs = 60000);
     // Holds the key for a few frames, so the game sees it pressed, then lets go.
     void Press(const std::string& key, int holdMs = 120);
     // Presses the key until the screen shows its effect: a press lost to a slow
     // frame is repeated, but only while the screen still shows the state before.
     bool PressUntil(const std::string& key, const std::function<bool(const Screen&)>& done,
-                    const std::function<bool(const Screen&)>& before, int timeoutMs = 6000);
+                    const std::function<bool(const Screen&)>& before, int timeoutMs = 60000);
     // Only while the window shows 640 x 480 pixels.
     bool Shot(Screen& out);
     // Where the window stands on the screen and its size.

@@ -15,6 +15,10 @@
 
 namespace e2e {
 
+// Long enough for fades and loads in sanitizer builds on a busy machine, whose
+// frames run several times slower; the waits end as soon as the screen shows.
+inline constexpr int kSlowMs = 60000;
+
 // A colour as the 16-bit screen shows it: 5, 6 and 5 bits widened back to 8.
 inline Rgb Shown(Rgb c) {
     auto widen = [](int v, int bits) {
@@ -98,7 +102,7 @@ inline bool GoToRow(Game& game, const std::vector<Rgb>& plates, int target) {
     const auto start = Clock::now();
     auto lastPress = start - std::chrono::seconds(1);
     Screen s;
-    while (Clock::now() - start < std::chrono::seconds(30)) {
+    while (Clock::now() - start < std::chrono::milliseconds(kSlowMs)) {
         if (game.Shot(s)) {
             const int row = LitRow(s, plates);
             if (row == target) return true;
@@ -112,18 +116,31 @@ inline bool GoToRow(Game& game, const std::vector<Rgb>& plates, int target) {
     return false;
 }
 
-inline bool ShowsLogo(const Screen& s) { return Near(s.At(600, 100), kLogo, 3); }
+inline bool ShowsLogo(const Screen& s) { return Near(s.At(kLogoX, kLogoY), kLogo, 3); }
 // The title picture's lettering.
 inline bool ShowsTitle(const Screen& s) { return Any(s, 100, 130, 440, 20, {255, 240, 160}, 30); }
 
-// From the logo through the title to the menu's top page. Presses that land
-// while a page fades in count for nothing. The waits are long for sanitizer
-// builds on a busy machine, where the menu takes seconds to load its pictures
-// and tracks.
+// From the logo through the title (its picture's lettering) to the menu's top
+// page; an attract demo that has begun meanwhile is ended by the same key.
+// Presses that land while the menu fades in count for nothing.
 inline bool ReachMenu(Game& game) {
-    if (!game.WaitFor(ShowsLogo, 10000)) return false;
-    if (!game.PressUntil("z", ShowsTitle, ShowsLogo, 30000)) return false;
-    return game.PressUntil("z", Page(kTopPlates, 0), ShowsTitle, 30000);
+    auto demo = [](const Screen& s) { return Near(s.At(17, 37), kFrame, 24); };
+    if (!game.WaitFor(ShowsLogo, kSlowMs)) return false;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto lastPress = start - std::chrono::seconds(10);
+    Screen s;
+    while (Clock::now() - start < std::chrono::milliseconds(kSlowMs)) {
+        if (game.Shot(s)) {
+            if (TopPage(0)(s)) return true;
+            if ((ShowsLogo(s) || ShowsTitle(s) || demo(s)) && Clock::now() - lastPress > std::chrono::seconds(2)) {
+                game.Press("z");
+                lastPress = Clock::now();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 // The placeholder character select: its title bar and the first cell's face.
@@ -138,17 +155,17 @@ inline bool PlayShown(const Screen& s) { return Near(s.At(18, 200), kFrame, 3) &
 // select (A on every step) into the two-player scene, until its boards show.
 inline bool TopPageToComBattle(Game& game) {
     if (!GoToRow(game, kTopPlates, 1)) return false;
-    if (!game.PressUntil("z", Page(kTwoPlayerPlates, 0), TopPage(1), 20000)) return false;
-    if (!game.PressUntil("z", Page(kVersusRulesPlates, 0), Page(kTwoPlayerPlates, 0), 20000)) return false;
-    if (!game.PressUntil("z", Page(kVersusRulesPlates, 4), Page(kVersusRulesPlates, 0), 10000)) return false;
-    if (!game.PressUntil("z", CharaSelectShown, Page(kVersusRulesPlates, 4), 20000)) return false;
+    if (!game.PressUntil("z", Page(kTwoPlayerPlates, 0), TopPage(1), kSlowMs)) return false;
+    if (!game.PressUntil("z", Page(kVersusRulesPlates, 0), Page(kTwoPlayerPlates, 0), kSlowMs)) return false;
+    if (!game.PressUntil("z", Page(kVersusRulesPlates, 4), Page(kVersusRulesPlates, 0), kSlowMs)) return false;
+    if (!game.PressUntil("z", CharaSelectShown, Page(kVersusRulesPlates, 4), kSlowMs)) return false;
     // Character, handicap, the COM's character, level and handicap: five presses
     // that all go forward, so a lost one is made up by the next.
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto lastPress = start - std::chrono::seconds(10);
     Screen s;
-    while (Clock::now() - start < std::chrono::seconds(30)) {
+    while (Clock::now() - start < std::chrono::milliseconds(kSlowMs)) {
         if (game.Shot(s)) {
             if (PlayShown(s)) return true;
             if (CharaSelectShown(s) && Clock::now() - lastPress > std::chrono::milliseconds(700)) {

@@ -47,7 +47,7 @@ protected:
 
     // Keys count once the frame loop runs, which the first logo frame shows.
     static bool WaitLogo(Game& game) {
-        return game.WaitFor([](const Screen& s) { return s.At(kLogoX, kLogoY).b > 0; }, 10000);
+        return game.WaitFor([](const Screen& s) { return s.At(kLogoX, kLogoY).b > 0; }, kSlowMs);
     }
 
     // Waits, on the title, for its attract demo to fade in and returns a screen of

@@ -51,7 +51,7 @@ protected:
         const auto start = Clock::now();
         auto lastPress = start - std::chrono::seconds(2);
         int x = -1, y = -1, gw = 0, gh = 0;
-        while (Clock::now() - start < std::chrono::seconds(10)) {
+        while (Clock::now() - start < std::chrono::milliseconds(kSlowMs)) {
             if (game.Geometry(x, y, gw, gh) && gw == w && gh == h && (w == 640 || (x == 0 && y == 0))) return true;
             if (Clock::now() - lastPress > std::chrono::milliseconds(1500)) {
                 game.Press(key, 60);
@@ -87,14 +87,14 @@ TEST_F(MenuPages, OptionsFrameRateFullScreenAndEraseThenTheRecordsShowItAndTheFi
     // The records as they were: a seven-digit best score.
     ASSERT_TRUE(GoToRow(game, kTopPlates, 3));
     Screen s;
-    ASSERT_TRUE(game.PressUntil("z", RecordsPage(0), TopPage(3), 8000));
-    ASSERT_TRUE(game.WaitFor(ScoreFarFromTheEdge, 3000));
-    ASSERT_TRUE(game.PressUntil("x", TopPage(0), RecordsPage(0), 8000));
+    ASSERT_TRUE(game.PressUntil("z", RecordsPage(0), TopPage(3), kSlowMs));
+    ASSERT_TRUE(game.WaitFor(ScoreFarFromTheEdge, kSlowMs));
+    ASSERT_TRUE(game.PressUntil("x", TopPage(0), RecordsPage(0), kSlowMs));
 
     // Top page, options item, options page.
     ASSERT_TRUE(GoToRow(game, kTopPlates, 2));
-    ASSERT_TRUE(game.PressUntil("z", OptionsPage(0), TopPage(2), 8000));
-    ASSERT_TRUE(game.WaitFor(Overlay, 3000)) << "the frame-rate overlay is on at first";
+    ASSERT_TRUE(game.PressUntil("z", OptionsPage(0), TopPage(2), kSlowMs));
+    ASSERT_TRUE(game.WaitFor(Overlay, kSlowMs)) << "the frame-rate overlay is on at first";
 
     // Frame-rate display off: the overlay's pixels are gone at once. A second
     // press would find the choice made.
@@ -113,7 +113,7 @@ TEST_F(MenuPages, OptionsFrameRateFullScreenAndEraseThenTheRecordsShowItAndTheFi
     ASSERT_TRUE(PressUntilSize(game, "Right", 640, 480)) << "window";
     ASSERT_TRUE(game.WaitFor(
         [](const Screen& shot) { return OptionsPage(0)(shot) && Any(shot, 500, 22, 100, 20, {255, 255, 0}, 40); },
-        5000))
+        kSlowMs))
         << "the options page after the switches, ウィンドウ highlighted";
 
     // Erase every record: question, fuse, explosion, done, closed.
@@ -128,14 +128,14 @@ TEST_F(MenuPages, OptionsFrameRateFullScreenAndEraseThenTheRecordsShowItAndTheFi
     };
     ASSERT_TRUE(game.PressUntil("z", asking, idle));
     ASSERT_TRUE(game.PressUntil("z", [&](const Screen& shot) { return burning(shot) || done(shot); }, asking));
-    ASSERT_TRUE(game.WaitFor(done, 5000)) << "the done message";
+    ASSERT_TRUE(game.WaitFor(done, kSlowMs)) << "the done message";
     ASSERT_TRUE(game.PressUntil("z", idle, done));
 
     // Back to the top page, then the records: the erased table.
-    ASSERT_TRUE(game.PressUntil("x", TopPage(0), OptionsPage(4), 8000));
+    ASSERT_TRUE(game.PressUntil("x", TopPage(0), OptionsPage(4), kSlowMs));
     ASSERT_TRUE(GoToRow(game, kTopPlates, 3));
-    ASSERT_TRUE(game.PressUntil("z", RecordsPage(0), TopPage(3), 8000));
-    ASSERT_TRUE(game.WaitFor(ScoreNearTheEdge, 3000, &s));
+    ASSERT_TRUE(game.PressUntil("z", RecordsPage(0), TopPage(3), kSlowMs));
+    ASSERT_TRUE(game.WaitFor(ScoreNearTheEdge, kSlowMs, &s));
     EXPECT_FALSE(ScoreFarFromTheEdge(s)) << "a one-digit 0 where seven digits stood";
 
     ASSERT_EQ(Quit(game), 0);

@@ -10,7 +10,6 @@ namespace {
 using namespace e2e;
 
 // The board frames' edge beside each demo board.
-const Rgb kFrame = Shown({144, 152, 216});
 bool DemoShown(const Screen& s) { return Near(s.At(17, 37), kFrame, 3) && Near(s.At(434, 37), kFrame, 3); }
 bool IdleTitle(const Screen& s) { return ShowsTitle(s) && !Near(s.At(17, 37), kFrame, 40); }
 
@@ -29,8 +28,8 @@ TEST_F(TitleAndMenu, DemoThenStartThroughTheModePagesToTheCharacterSelect) {
     ASSERT_FALSE(folder_.empty());
     Game game(x_, folder_);
     ASSERT_TRUE(game.WaitWindow());
-    ASSERT_TRUE(game.WaitFor(ShowsLogo, 10000));
-    ASSERT_TRUE(game.PressUntil("z", ShowsTitle, ShowsLogo, 10000)) << "the title";
+    ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs));
+    ASSERT_TRUE(game.PressUntil("z", ShowsTitle, ShowsLogo, kSlowMs)) << "the title";
 
     // Left alone, the title fades into its demo after about 15 s: two boards.
     Screen s;
@@ -38,31 +37,20 @@ TEST_F(TitleAndMenu, DemoThenStartThroughTheModePagesToTheCharacterSelect) {
     EXPECT_FALSE(ShowsTitle(s));
 
     // Start ends the demo and brings the idle title back, not the menu.
-    ASSERT_TRUE(game.PressUntil("z", IdleTitle, DemoShown, 20000)) << "back to the idle title";
+    ASSERT_TRUE(game.PressUntil("z", IdleTitle, DemoShown, kSlowMs)) << "back to the idle title";
     ASSERT_TRUE(game.WaitFor(IdleTitle, 5000, &s));
     EXPECT_EQ(LitRow(s, kTopPlates), -1);
 
     // Start again: the top page, then one player, endless and its rules page.
-    ASSERT_TRUE(game.PressUntil("z", Page(kTopPlates, 0), IdleTitle, 10000)) << "the top page";
-    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerPlates, 0), Page(kTopPlates, 0), 8000)) << "one player";
-    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerRulesPlates, 0), Page(kOnePlayerPlates, 0), 8000))
+    ASSERT_TRUE(game.PressUntil("z", Page(kTopPlates, 0), IdleTitle, kSlowMs)) << "the top page";
+    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerPlates, 0), Page(kTopPlates, 0), kSlowMs)) << "one player";
+    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerRulesPlates, 0), Page(kOnePlayerPlates, 0), kSlowMs))
         << "the rules page of endless, without the versus rows";
 
     // Down from the BGM row skips the versus rows to play start.
     ASSERT_TRUE(GoToRow(game, kOnePlayerRulesPlates, 4));
-    auto menuGone = [](const Screen& shot) {
-        return LitRow(shot, kOnePlayerRulesPlates) == -1 && !Near(shot.At(20, ItemProbeY(0)), kBlue, 12);
-    };
-    ASSERT_TRUE(game.PressUntil("z", menuGone, Page(kOnePlayerRulesPlates, 4), 8000)) << "the menu ends";
-    // The character select fades in: the screen is lit again, and it is not the menu.
-    auto lit = [&](const Screen& shot) {
-        if (!menuGone(shot)) return false;
-        int bright = 0;
-        for (int y = 0; y < 480; y += 16)
-            for (int x = 0; x < 640; x += 16) bright += shot.At(x, y).r + shot.At(x, y).g + shot.At(x, y).b > 150;
-        return bright > 200;
-    };
-    EXPECT_TRUE(game.WaitFor(lit, 8000)) << "the character select";
+    ASSERT_TRUE(game.PressUntil("z", CharaSelectShown, Page(kOnePlayerRulesPlates, 4), kSlowMs))
+        << "the character select";
     EXPECT_EQ(Quit(game), 0);
 }
 

@@ -170,15 +170,15 @@ TEST_F(WholeGame, EndlessToTheRecordsThenAComBattleToTheResult) {
     ASSERT_TRUE(ReachMenu(game)) << "the menu's top page";
 
     // One player, endless, the rules, play start, the first character.
-    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerPlates, 0), TopPage(0), 20000));
-    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerRulesPlates, 0), Page(kOnePlayerPlates, 0), 20000));
-    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerRulesPlates, 4), Page(kOnePlayerRulesPlates, 0), 10000));
-    ASSERT_TRUE(game.PressUntil("z", CharaSelectShown, Page(kOnePlayerRulesPlates, 4), 20000)) << "the character select";
-    ASSERT_TRUE(game.PressUntil("z", PlayShown, CharaSelectShown, 20000)) << "the endless game";
+    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerPlates, 0), TopPage(0), kSlowMs));
+    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerRulesPlates, 0), Page(kOnePlayerPlates, 0), kSlowMs));
+    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerRulesPlates, 4), Page(kOnePlayerRulesPlates, 0)));
+    ASSERT_TRUE(game.PressUntil("z", CharaSelectShown, Page(kOnePlayerRulesPlates, 4), kSlowMs)) << "the character select";
+    ASSERT_TRUE(game.PressUntil("z", PlayShown, CharaSelectShown, kSlowMs)) << "the endless game";
 
     // Lost by rising fast; start confirms the end.
     ASSERT_TRUE(PlayUntilLost(game, 180000)) << "the endless game did not end";
-    ASSERT_TRUE(game.PressUntil("space", GameOverEntry, PlayShown, 20000)) << "the game-over screen's entry";
+    ASSERT_TRUE(game.PressUntil("space", GameOverEntry, PlayShown, kSlowMs)) << "the game-over screen's entry";
     Screen s;
     ASSERT_TRUE(game.Shot(s));
     EXPECT_FALSE(ArrowOn(0)(s)) << "no menu during the entry";
@@ -189,7 +189,7 @@ TEST_F(WholeGame, EndlessToTheRecordsThenAComBattleToTheResult) {
         return [name](const Screen& s) { return GameOverEntry(s) && ShowsText(s, 100, 330, name, 20, {255, 255, 127}); };
     };
     auto blank = [&](const Screen& s) { return GameOverEntry(s) && !typed("A")(s); };
-    ASSERT_TRUE(game.PressUntil("z", typed("A"), blank, 10000)) << "A placed";
+    ASSERT_TRUE(game.PressUntil("z", typed("A"), blank)) << "A placed";
     // The grid's cursor cell blinks: on cell 1 "B" comes and goes while "A" stays.
     auto cursorOn = [](int cell) {
         return [cell](const Screen& s) {
@@ -197,25 +197,25 @@ TEST_F(WholeGame, EndlessToTheRecordsThenAComBattleToTheResult) {
             return cell == 0 ? !a && b : a && !b;
         };
     };
-    ASSERT_TRUE(game.PressUntil("Right", cursorOn(1), cursorOn(0), 10000)) << "the cursor on B";
-    ASSERT_TRUE(game.PressUntil("z", typed("AB"), typed("A"), 10000)) << "B placed";
-    ASSERT_TRUE(game.PressUntil("space", ArrowOn(0), typed("AB"), 10000)) << "the entry ended";
+    ASSERT_TRUE(game.PressUntil("Right", cursorOn(1), cursorOn(0))) << "the cursor on B";
+    ASSERT_TRUE(game.PressUntil("z", typed("AB"), typed("A"))) << "B placed";
+    ASSERT_TRUE(game.PressUntil("space", ArrowOn(0), typed("AB"))) << "the entry ended";
     std::string file = ReadAll(hiScorePath);
     EXPECT_EQ(NameInFile(file, 0, 0), "AB        ") << "written when the entry ended";
     EXPECT_EQ(LastRankInFile(file), 0);
 
     // "やめる": the menu's top page, then the records.
-    for (int k = 1; k <= 3; ++k) ASSERT_TRUE(game.PressUntil("Down", ArrowOn(k), ArrowOn(k - 1), 10000)) << k;
-    ASSERT_TRUE(game.PressUntil("z", TopPage(0), ArrowOn(3), 20000)) << "back to the top page";
+    for (int k = 1; k <= 3; ++k) ASSERT_TRUE(game.PressUntil("Down", ArrowOn(k), ArrowOn(k - 1))) << k;
+    ASSERT_TRUE(game.PressUntil("z", TopPage(0), ArrowOn(3), kSlowMs)) << "back to the top page";
     ASSERT_TRUE(GoToRow(game, kTopPlates, 3));
-    ASSERT_TRUE(game.PressUntil("z", RecordsPage(0), TopPage(3), 20000)) << "the records page";
+    ASSERT_TRUE(game.PressUntil("z", RecordsPage(0), TopPage(3), kSlowMs)) << "the records page";
     ASSERT_TRUE(game.WaitFor(
         [](const Screen& shot) { return RecordsPage(0)(shot) && ShowsText(shot, 365, 93, "AB", 16, kWhite); },
-        10000, &s))
+        kSlowMs, &s))
         << "the name in the endless table's first row";
     EXPECT_FALSE(ShowsText(s, 365, 93, "NO-NAME", 16, kWhite));
     EXPECT_TRUE(ShowsText(s, 365, 133, "NO-NAME", 16, kWhite)) << "the second row keeps no name";
-    ASSERT_TRUE(game.PressUntil("x", TopPage(0), RecordsPage(0), 20000));
+    ASSERT_TRUE(game.PressUntil("x", TopPage(0), RecordsPage(0), kSlowMs));
 
     // Two players, versus the COM, the rules, play start, and A on every step
     // of the character select.
@@ -223,8 +223,8 @@ TEST_F(WholeGame, EndlessToTheRecordsThenAComBattleToTheResult) {
 
     // The COM wins while the player rises fast; start confirms the end.
     ASSERT_TRUE(PlayUntilLost(game, 180000)) << "the COM battle did not end";
-    ASSERT_TRUE(game.PressUntil("space", ResultShown, PlayShown, 20000)) << "the result screen";
-    ASSERT_TRUE(game.WaitFor([](const Screen& shot) { return ResultShown(shot) && ArrowOn(0)(shot); }, 10000, &s));
+    ASSERT_TRUE(game.PressUntil("space", ResultShown, PlayShown, kSlowMs)) << "the result screen";
+    ASSERT_TRUE(game.WaitFor([](const Screen& shot) { return ResultShown(shot) && ArrowOn(0)(shot); }, kSlowMs, &s));
     EXPECT_TRUE(ShowsText(s, 30, 28, "2P", 20, kWhite)) << "the COM's side won";
     EXPECT_FALSE(ShowsText(s, 30, 28, "1P", 20, kWhite));
     EXPECT_FALSE(ShowsText(s, 30, 28, "引き分け", 20, kWhite));
@@ -235,8 +235,8 @@ TEST_F(WholeGame, EndlessToTheRecordsThenAComBattleToTheResult) {
     EXPECT_TRUE(Near(s.At(346 + 34, 144 + 39), kInk, 6));
 
     // "やめる" leads to the menu's top page; Esc ends the program.
-    for (int k = 1; k <= 3; ++k) ASSERT_TRUE(game.PressUntil("Down", ArrowOn(k), ArrowOn(k - 1), 10000)) << k;
-    ASSERT_TRUE(game.PressUntil("z", TopPage(0), ArrowOn(3), 20000)) << "the menu after the result";
+    for (int k = 1; k <= 3; ++k) ASSERT_TRUE(game.PressUntil("Down", ArrowOn(k), ArrowOn(k - 1))) << k;
+    ASSERT_TRUE(game.PressUntil("z", TopPage(0), ArrowOn(3), kSlowMs)) << "the menu after the result";
     EXPECT_EQ(Quit(game), 0);
     file = ReadAll(hiScorePath);
     EXPECT_EQ(NameInFile(file, 0, 0), "AB        ");

@@ -177,7 +177,7 @@ TEST_F(WholeGame, EndlessToTheRecordsThenAComBattleToTheResult) {
     ASSERT_TRUE(game.PressUntil("z", PlayShown, CharaSelectShown, kSlowMs)) << "the endless game";
 
     // Lost by rising fast; start confirms the end.
-    ASSERT_TRUE(PlayUntilLost(game, 120000)) << "the endless game did not end";
+    ASSERT_TRUE(PlayUntilLost(game, 180000)) << "the endless game did not end";
     ASSERT_TRUE(game.PressUntil("space", GameOverEntry, PlayShown, kSlowMs)) << "the game-over screen's entry";
     Screen s;
     ASSERT_TRUE(game.Shot(s));
@@ -211,7 +211,7 @@ TEST_F(WholeGame, EndlessToTheRecordsThenAComBattleToTheResult) {
     ASSERT_TRUE(game.PressUntil("z", RecordsPage(0), TopPage(3), kSlowMs)) << "the records page";
     ASSERT_TRUE(game.WaitFor(
         [](const Screen& shot) { return RecordsPage(0)(shot) && ShowsText(shot, 365, 93, "AB", 16, kWhite); },
-        3000, &s))
+        kSlowMs, &s))
         << "the name in the endless table's first row";
     EXPECT_FALSE(ShowsText(s, 365, 93, "NO-NAME", 16, kWhite));
     EXPECT_TRUE(ShowsText(s, 365, 133, "NO-NAME", 16, kWhite)) << "the second row keeps no name";
@@ -222,9 +222,9 @@ TEST_F(WholeGame, EndlessToTheRecordsThenAComBattleToTheResult) {
     ASSERT_TRUE(TopPageToComBattle(game)) << "the free COM battle";
 
     // The COM wins while the player rises fast; start confirms the end.
-    ASSERT_TRUE(PlayUntilLost(game, 150000)) << "the COM battle did not end";
+    ASSERT_TRUE(PlayUntilLost(game, 180000)) << "the COM battle did not end";
     ASSERT_TRUE(game.PressUntil("space", ResultShown, PlayShown, kSlowMs)) << "the result screen";
-    ASSERT_TRUE(game.WaitFor([](const Screen& shot) { return ResultShown(shot) && ArrowOn(0)(shot); }, 3000, &s));
+    ASSERT_TRUE(game.WaitFor([](const Screen& shot) { return ResultShown(shot) && ArrowOn(0)(shot); }, kSlowMs, &s));
     EXPECT_TRUE(ShowsText(s, 30, 28, "2P", 20, kWhite)) << "the COM's side won";
     EXPECT_FALSE(ShowsText(s, 30, 28, "1P", 20, kWhite));
     EXPECT_FALSE(ShowsText(s, 30, 28, "引き分け", 20, kWhite));

@@ -241,16 +241,16 @@ void Game::Press(const std::string& key, int holdMs) {
 }
 
 bool Game::PressUntil(const std::string& key, const std::function<bool(const Screen&)>& done,
-                      const std::function<bool(const Screen&)>& before, int timeoutMs) {
+                      const std::function<bool(const Screen&)>& before, int timeoutMs, int holdMs) {
     const auto start = Clock::now();
-    Press(key);
+    Press(key, holdMs);
     Screen s;
     auto pressed = Clock::now();
     while (ElapsedMs(start) < timeoutMs) {
         if (Shot(s)) {
             if (done(s)) return true;
             if (before(s) && ElapsedMs(pressed) > 1500) {
-                Press(key);
+                Press(key, holdMs);
                 pressed = Clock::now();
             }
         }

@@ -62,7 +62,8 @@ public:
     // Presses the key until the screen shows its effect: a press lost to a slow
     // frame is repeated, but only while the screen still shows the state before.
     bool PressUntil(const std::string& key, const std::function<bool(const Screen&)>& done,
-                    const std::function<bool(const Screen&)>& before, int timeoutMs = 60000);
+                    const std::function<bool(const Screen&)>& before, int timeoutMs = 60000,
+                    int holdMs = 120);
     // Only while the window shows 640 x 480 pixels.
     bool Shot(Screen& out);
     // Where the window stands on the screen and its size.

@@ -18,6 +18,9 @@ namespace e2e {
 // Long enough for fades and loads in sanitizer builds on a busy machine, whose
 // frames run several times slower; the waits end as soon as the screen shows.
 inline constexpr int kSlowMs = 60000;
+// A hold long enough to span several slow frames, for keys that act on their
+// press alone (start, Esc), where holding on changes nothing.
+inline constexpr int kLongHoldMs = 400;
 
 // A colour as the 16-bit screen shows it: 5, 6 and 5 bits widened back to 8.
 inline Rgb Shown(Rgb c) {
@@ -134,7 +137,7 @@ inline bool ReachMenu(Game& game) {
         if (game.Shot(s)) {
             if (TopPage(0)(s)) return true;
             if ((ShowsLogo(s) || ShowsTitle(s) || demo(s)) && Clock::now() - lastPress > std::chrono::seconds(2)) {
-                game.Press("z");
+                game.Press("z", kLongHoldMs);
                 lastPress = Clock::now();
             }
         }
@@ -183,7 +186,7 @@ inline bool TopPageToComBattle(Game& game) {
 inline int Quit(Game& game) {
     int code = -1000;
     for (int i = 0; i < 10 && code == -1000; ++i) {
-        game.Press("Escape");
+        game.Press("Escape", kLongHoldMs);
         code = game.WaitExit(1500);
     }
     return code;

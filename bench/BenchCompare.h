@@ -1,6 +1,7 @@
 #pragma once
 // Runs the registered benchmarks and prints, for each pair (ours, reference), both
-// times per iteration and their ratio.
+// times per iteration and their ratio; for benchmarks run with repetitions, the
+// median of the repetitions.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +18,8 @@ public:
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && r.iterations > 0)
                 perIteration[r.benchmark_name()] = r.GetAdjustedRealTime() * UnitScale(r.time_unit);
+            else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                perIteration[r.run_name.function_name] = r.GetAdjustedRealTime() * UnitScale(r.time_unit);
         ConsoleReporter::ReportRuns(runs);
     }
     static double UnitScale(benchmark::TimeUnit u) {

@@ -1,10 +1,14 @@
 #include "framework/TextFile.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include <unistd.h>
 
 bool WriteFileReplacing(const char* path, const std::string& bytes) {
+    // A write past the file-size limit must fail like a full disk, not end the game.
+    static const bool keepRunningOnLimit = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)keepRunningOnLimit;
     const std::string target = ToHostPath(path);
     const std::string temp = target + ".new";
     std::FILE* f = std::fopen(temp.c_str(), "wb");

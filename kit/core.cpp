@@ -11,12 +11,15 @@
 
 #include <SDL2/SDL.h>
 
+#include <dlfcn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -53,11 +56,11 @@ struct Core {
     int scriptPadCount = 0;
 
     // clock
-    bool scriptedClock = false;
+    bool realClock = false;  // headless with the system's clock and real sleeps
     int clockMs = 0;
     bool sleepAdvances = false;
     std::vector<unsigned int> sleeps;
-    uint64_t clockBase = 0;
+    uint64_t clockBaseNs = 0;  // the system's monotonic time at which the clock read 1000
 
     int presentCount = 0;
     bool closeRequested = false;
@@ -120,10 +123,10 @@ void BuildKeyTable() {
     for (const auto& t : table) g_dik[t.sc] = t.dik;
 }
 
-uint64_t MonotonicMs() {
+uint64_t MonotonicNs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+    return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
 }
 
 // One running copy per title: an abstract socket name, dropped by the system
@@ -236,6 +239,28 @@ int JoystickState(SDL_Joystick* j) {
     return m;
 }
 
+// Xlib's own answer to a lost display connection is exit(), which runs the
+// program's static destructors underneath a frame that is still in flight. The
+// kit ends the process itself instead, at once and with a word on why; the save
+// files are whole at any moment, since every save replaces its file in one step.
+int DisplayLost(void*) {
+    fprintf(stderr, "%s: the connection to the display was lost\n", CP932ToUtf8(g.title).c_str());
+    fflush(stderr);
+    _exit(kDisplayLostExitCode);
+}
+
+void CatchLostDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || strcmp(driver, "x11") != 0) return;
+    // SDL has loaded the X library already; this only finds it.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) set(&DisplayLost);
+    dlclose(x11);
+}
+
 void ApplyVsync() {
     if (!g.renderer) return;
     bool want = g.vsync != 0;
@@ -251,6 +276,7 @@ bool StartWindow() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     DeviceAllocationsScope scope;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    CatchLostDisplay();
     SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);  // no pads is fine
     std::string utf8 = CP932ToUtf8(g.title);
     Uint32 flags = SDL_WINDOW_SHOWN | (g.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -364,7 +390,7 @@ int StartLibrary() {
     ChangeStreamFunctions(nullptr);
     g.closed = false;
     g.closeRequested = false;
-    g.clockBase = MonotonicMs();
+    g.clockBaseNs = MonotonicNs();
     if (!g.headless && !StartWindow()) {
         EndWindow();
         close(g.lockSocket);
@@ -459,8 +485,8 @@ int GetKeyboardSnapshot(char* keys) {
 // ---- time and random numbers ----
 
 int GetMillisecondCount() {
-    if (g.headless || g.scriptedClock) return g.clockMs & 0x7FFFFFFF;
-    return int((MonotonicMs() - g.clockBase + 1000u) & 0x7FFFFFFFu);
+    if (g.headless && !g.realClock) return g.clockMs & 0x7FFFFFFF;
+    return int(((MonotonicNs() - g.clockBaseNs) / 1000000u + 1000u) & 0x7FFFFFFFu);
 }
 
 int SeedRandom(int seed) {
@@ -476,7 +502,7 @@ int GetRandomUpTo(int max) {
 // ---- services ----
 
 void Sleep(unsigned int ms) {
-    if (g.headless) {
+    if (g.headless && !g.realClock) {
         g.sleeps.push_back(ms);
         if (g.sleepAdvances) {
             int from = g.clockMs;
@@ -485,7 +511,21 @@ void Sleep(unsigned int ms) {
         }
         return;
     }
-    SDL_Delay(ms);
+    // To an absolute deadline: the start of the millisecond in which the clock
+    // shows ms more than it shows now. A frame that reads the clock, works and
+    // sleeps the rest of its target therefore ends on the very millisecond it
+    // aimed at, however late within it the system wakes the thread, and the
+    // lateness never adds up from one frame to the next.
+    static const bool tightTimer = prctl(PR_SET_TIMERSLACK, 1UL) == 0;  // wake within microseconds
+    (void)tightTimer;
+    const uint64_t now = MonotonicNs();
+    const uint64_t tick = now >= g.clockBaseNs ? (now - g.clockBaseNs) / 1000000u : 0;
+    const uint64_t deadline = g.clockBaseNs + (tick + ms) * 1000000u;
+    timespec ts;
+    ts.tv_sec = time_t(deadline / 1000000000u);
+    ts.tv_nsec = long(deadline % 1000000000u);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
 }
 
 void ShowMessageBox(const char* text, const char* caption) {
@@ -518,9 +558,17 @@ void SetClock(int ms) {
 }
 void AdvanceClock(int ms) { SetClock(int((unsigned(g.clockMs) + unsigned(ms)) & 0x7FFFFFFFu)); }
 void SetSleepAdvancesClock(bool v) { g.sleepAdvances = v; }
+void UseRealClock(bool real) { g.realClock = real; }
 const std::vector<unsigned int>& Sleeps() { return g.sleeps; }
 void ClearSleeps() { g.sleeps.clear(); }
 int PresentCount() { return g.presentCount; }
+LiveHandleCounts LiveHandles() {
+    LiveHandleCounts n;
+    n.graphics = kit::LiveGraphicCount();
+    n.sounds = kit::LiveSoundCount();
+    n.fonts = kit::LiveFontCount();
+    return n;
+}
 void RequestClose() { g.closeRequested = true; }
 
 bool ReadPresentedFrame(std::vector<uint16_t>& out) {
@@ -559,6 +607,7 @@ void Reset() {
     g.scriptPadCount = 0;
     g.clockMs = 0;
     g.sleepAdvances = false;
+    g.realClock = false;
     g.sleeps.clear();
     g.presentCount = 0;
     g.closeRequested = false;

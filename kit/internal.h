@@ -66,6 +66,11 @@ void SoundEnd();
 int SoundDelete(int handle);
 void SoundAdvanceClock(int fromMs, int toMs);  // null output: mix the elapsed time
 
+// Live handles of each kind (test controls).
+int LiveGraphicCount();
+int LiveSoundCount();
+int LiveFontCount();
+
 // Windowed mode switch applied at once after start.
 int ApplyWindowMode(int windowed);
 

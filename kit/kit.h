@@ -17,6 +17,8 @@ int SetWindowTitle(const char* title);
 int SetLogFileOutput(int flag);
 int SetFlipWaitForVBlank(int flag);
 int StartLibrary();  // 0, or -1 (also when another copy with the same title runs)
+// Exit code of a program whose display connection broke: the kit ends it then.
+constexpr int kDisplayLostExitCode = 1;
 int EndLibrary();
 int SetDefaultFontType(int type);
 int SetDefaultFontSize(int size);
@@ -77,6 +79,7 @@ int SeedRandom(int seed);
 int GetRandomUpTo(int max);
 
 // ---- services of the system ----
+// Until the clock has moved on by milliseconds from its reading now; sleeps, never spins.
 void Sleep(unsigned int milliseconds);
 void ShowMessageBox(const char* text, const char* caption);
 bool FileExists(const char* path);  // the game's path, resolved like the disk layer

@@ -38,6 +38,8 @@ void AdvanceClock(int ms);
 void SetSleepAdvancesClock(bool sleepAdvances);
 const std::vector<unsigned int>& Sleeps();  // every Sleep's argument
 void ClearSleeps();
+// Headless drawing with the system's clock and real sleeps (the pacing benchmark).
+void UseRealClock(bool real);
 
 // Back buffer and presented frames.
 const uint16_t* BackBuffer();
@@ -75,5 +77,28 @@ std::vector<int> SoundBufferPositionsMs(int sound);
 void WaitSoundStreamPass();
 // Times the output wanted samples that the streaming thread had not decoded yet.
 int SoundStarvedCount();
+
+}  // namespace kit_test
+
+namespace kit_test {
+
+// Handles the kit holds right now, by kind: what has been loaded or created and
+// not yet deleted.
+struct LiveHandleCounts {
+    int graphics = 0;
+    int sounds = 0;
+    int fonts = 0;
+};
+LiveHandleCounts LiveHandles();
+
+// A copy of a graphic's pixels as the renderer keeps them: RGB565, and an
+// alpha byte per pixel unless the image is opaque. False for a handle that
+// names no graphic.
+struct GraphicPixels {
+    int w = 0, h = 0;
+    std::vector<uint16_t> rgb565;
+    std::vector<uint8_t> alpha;  // empty: opaque
+};
+bool CopyGraphicPixels(int graphic, GraphicPixels& out);
 
 }  // namespace kit_test

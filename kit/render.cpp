@@ -296,15 +296,16 @@ void PngQuiet(png_structp, png_const_charp) {}
 void PngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 // Decodes to RGBA; false on any failure. Kept free of objects with destructors
-// between setjmp and the decoding calls.
+// between setjmp and the decoding calls; what is set after setjmp and read after
+// an error jump is volatile, or the jump may bring back its old value.
 bool DecodePng(const char* path, std::vector<uint8_t>* rgba, int* width, int* height, bool* hasAlpha) {
     StreamHandle s = StreamOpen(path, 0, 1, 0);
     if (!s) return false;
     PngReader reader{s, false};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    png_bytep* rows = nullptr;
-    bool ok = false;
+    png_bytep* volatile rows = nullptr;
+    volatile bool ok = false;
     if (png && info) {
         if (setjmp(png_jmpbuf(png)) == 0) {
             png_set_read_fn(png, &reader, PngRead);
@@ -411,6 +412,12 @@ void BlitCoverage(int x, int y, const uint8_t* coverage, int w, int h, int pitch
             dst[i] = a256 == 256 ? solid : Blend(solid, dst[i], a256, a256);
         }
     }
+}
+}  // namespace kit
+
+namespace kit {
+int LiveGraphicCount() {
+    return int(std::count_if(g_graphics.begin(), g_graphics.end(), [](const Graphic& gr) { return gr.live; }));
 }
 }  // namespace kit
 
@@ -578,5 +585,22 @@ bool SaveBackBufferPng(const std::string& hostPath) {
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     fclose(f);
     return ok;
+}
+
+bool CopyGraphicPixels(int graphic, GraphicPixels& out) {
+    const Graphic* gr = FindGraphic(graphic);
+    if (!gr) return false;
+    const Image& img = *gr->img;
+    out.w = gr->w;
+    out.h = gr->h;
+    out.rgb565.resize(size_t(gr->w) * size_t(gr->h));
+    out.alpha.assign(img.alpha.empty() ? 0 : out.rgb565.size(), 0);
+    for (int y = 0; y < gr->h; ++y) {
+        const size_t from = size_t(gr->y0 + y) * size_t(img.w) + size_t(gr->x0);
+        const size_t to = size_t(y) * size_t(gr->w);
+        std::copy_n(img.px.data() + from, gr->w, out.rgb565.data() + to);
+        if (!img.alpha.empty()) std::copy_n(img.alpha.data() + from, gr->w, out.alpha.data() + to);
+    }
+    return true;
 }
 }  // namespace kit_test

@@ -120,6 +120,18 @@ struct Mixer {
     bool capture = false;
     std::vector<float> captured;
     int starved = 0;
+
+    // A process that ends through exit() while the kit runs must not meet a
+    // running thread here: that ends it with an abort instead.
+    ~Mixer() {
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mix);
+            quit = true;
+            wake.notify_all();
+        }
+        thread.join();
+    }
 };
 
 Mixer m;
@@ -648,6 +660,11 @@ void SoundEnd() {
 }
 
 int SoundDelete(int handle) { return DeleteSound(handle); }
+
+int LiveSoundCount() {
+    std::lock_guard<std::mutex> lock(m.mix);
+    return int(std::count_if(m.slots.begin(), m.slots.end(), [](const Slot& s) { return s.sound != nullptr; }));
+}
 
 void SoundAdvanceClock(int fromMs, int toMs) {
     if (!m.started || !m.headless || toMs <= fromMs) return;

@@ -5,6 +5,8 @@
 // bytes: one byte (ASCII, half-width katakana) is half a cell, two bytes a full
 // cell. Measuring counts bytes, and drawing advances the same way, so a measured
 // width is always what gets drawn.
+#include "kit/leakcheck.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -271,7 +273,7 @@ int Draw(int x, int y, const char* text, unsigned int color, int handle, unsigne
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KIT_ADDRESS_SANITIZER)
 // fontconfig loses a few bytes while it parses the system's configuration; that is
 // not ours to free, and it would fail every leak-checked run that draws text. The
 // same holds for the session-bus library that SDL's video start-up loads, and for the
@@ -288,6 +290,8 @@ bool TextStart() {
     FcInit();  // without fontconfig every face falls through to no face: text is blank
     return FT_Init_FreeType(&g.ft) == 0;
 }
+
+int LiveFontCount() { return int(g.fonts.size()); }
 
 void TextEnd() {
     g.fonts.clear();

@@ -211,7 +211,8 @@ std::string BuildArchive(const PackNode& root, const PackOptions& o) {
         uint32_t packedSize = NOT_PACKED;
         if (version >= 2 && !o.store && !n.data.empty()) {
             std::vector<uint8_t> packed = PackLz(reinterpret_cast<const uint8_t*>(n.data.data()), n.data.size());
-            if (packed.size() < n.data.size()) {
+            const uint64_t keep = uint64_t(n.data.size()) * uint64_t(100 - std::clamp(o.minSavingPercent, 0, 100));
+            if (packed.size() < n.data.size() && uint64_t(packed.size()) * 100u <= keep) {
                 stored.assign(packed.begin(), packed.end());
                 packedSize = uint32_t(packed.size());
             }

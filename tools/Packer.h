@@ -9,6 +9,10 @@
 struct PackOptions {
     int version = 5;            // 0..5
     bool store = false;         // true: no member is packed
+    // A member is packed only when that makes it at least this many percent
+    // smaller; otherwise it is stored, which costs a reader no copy of it in
+    // memory (pictures and music are compressed already and gain next to nothing).
+    int minSavingPercent = 5;
     uint32_t codePage = 932;    // of the names (versions 4 and 5 record it)
     const char* keyString = nullptr;  // null: no key string
     bool fallbackKey = false;   // scramble with the fallback key instead

@@ -1,5 +1,6 @@
 // pack FOLDER ARCHIVE [--version N] [--store]: writes FOLDER's files and
 // subfolders as an archive of the game, scrambled with the configured key.
+// A file is packed when that makes it at least 5 % smaller, else stored.
 #include "tools/Packer.h"
 
 #include "build_config.h"
@@ -34,7 +35,13 @@ int main(int argc, char** argv) {
         }
     }
     if (count != 2) {
-        fprintf(stderr, "usage: pack FOLDER ARCHIVE [--version N] [--store]\n");
+        fprintf(stderr,
+                "usage: pack FOLDER ARCHIVE [--version N] [--store]\n"
+                "  Writes FOLDER's files and subfolders as an archive (version 0 to 5, default 5).\n"
+                "  A file is packed when that makes it at least %d %% smaller and stored as it\n"
+                "  is otherwise, so that reading it costs no copy of it in memory; --store\n"
+                "  stores every file.\n",
+                PackOptions().minSavingPercent);
         return 2;
     }
     PackNode root;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,40 @@ TEST(PackTool, PacksAFolderThatTheGameReads) {
     for (const char* bad : {"", "src", "src out --version 6", "src out --bogus", "missing out"})
         EXPECT_NE(Pack(bad), 0) << bad;
     SetArchiveKey(kTestKey);
+}
+
+// Compressed files (pictures, music) shrink by a few percent at most when packed;
+// a packed member costs every open stream a copy of the whole file in memory,
+// so such members are stored, and only what packs at least 5 % smaller is packed.
+TEST(PackTool, PacksOnlyWhatShrinksByAtLeastFivePercent) {
+    std::mt19937 random(77);
+    std::string noise(4000, '\0');
+    for (char& c : noise) c = char(random());
+    struct Case {
+        const char* what;
+        std::string data;
+        bool packed;
+    } const cases[] = {
+        {"repeating text", Pattern(4000, 1), true},
+        {"noise: packing makes it larger", noise, false},
+        {"noise and 3 % zeros: about 2 % smaller", noise + std::string(120, '\0'), false},
+        {"noise and 10 % zeros: about 9 % smaller", noise + std::string(400, '\0'), true},
+    };
+    std::vector<PackNode> files;
+    for (const Case& c : cases) files.push_back(File(std::to_string(files.size()) + ".bin", c.data));
+    TempDir dir;
+    UseGameSettings();
+    PlainV5 plain(BuildArchive(Folder("", files), Options(5)));
+    for (size_t i = 0; i < files.size(); ++i) {
+        const uint32_t packedSize = Load32(plain.Table(plain.FileTable() + 44 * i + 40));
+        EXPECT_EQ(packedSize != NOT_PACKED, cases[i].packed) << cases[i].what;
+    }
+    WriteArchive("MATERIAL.w58", Folder("", files), Options(5));
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(ReadThroughTable(("Material/" + std::to_string(i) + ".bin").c_str()), cases[i].data)
+            << cases[i].what;
+    std::lock_guard<std::mutex> guard(ArchiveLock());
+    ReleaseIdleArchives();
 }
 
 }  // namespace

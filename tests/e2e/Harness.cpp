@@ -154,10 +154,15 @@ Xserver::~Xserver() {
         kill(wmPid_, SIGTERM);
         Reap(wmPid_, true);
     }
+    Stop();
+}
+
+void Xserver::Stop() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         Reap(pid_, true);
     }
+    pid_ = -1;
 }
 
 std::string CopyGameFolder(const std::string& prepared, const std::string& name) {
@@ -166,7 +171,7 @@ std::string CopyGameFolder(const std::string& prepared, const std::string& name)
     return dir;
 }
 
-Game::Game(const Xserver& x, const std::string& folder) : x_(x) {
+Game::Game(const Xserver& x, const std::string& folder, const std::string& stderrPath) : x_(x) {
     // The kit lets one copy of the game run per machine; another test's copy
     // may still be running, so a start refused that way (-1) is tried again.
     for (int attempt = 0; attempt < 120; ++attempt) {
@@ -182,6 +187,10 @@ Game::Game(const Xserver& x, const std::string& folder) : x_(x) {
             setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
             int devnull = open("/dev/null", O_WRONLY);
             if (devnull >= 0) dup2(devnull, 1);
+            if (!stderrPath.empty()) {
+                int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (err >= 0) dup2(err, 2);
+            }
             execl(PLINOA_E2E_PROGRAM, PLINOA_E2E_PROGRAM, static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -35,6 +35,8 @@ public:
     ~Xserver();
     bool Ok() const { return !display_.empty(); }
     const std::string& Display() const { return display_; }
+    // Ends the server, as a display that goes away under its programs.
+    void Stop();
 
 private:
     bool StartWindowManager();
@@ -49,7 +51,8 @@ std::string CopyGameFolder(const std::string& prepared, const std::string& name)
 
 class Game {
 public:
-    Game(const Xserver& x, const std::string& folder);
+    // stderrPath: a file that receives what the program writes to stderr.
+    Game(const Xserver& x, const std::string& folder, const std::string& stderrPath = "");
     ~Game();  // kills the program when it still runs
 
     // Waits for the window to appear and gives it the key focus.

@@ -1,6 +1,7 @@
 // The real program in a game folder of placeholder assets, played with real
 // key presses and judged by what its window shows at chosen pixels.
 #include "tests/e2e/Harness.h"
+#include "kit/kit.h"
 #include "tests/e2e/Screens.h"
 #include "tools/genassets/AssetSet.h"
 
@@ -104,6 +105,26 @@ TEST_F(Program, EscEndsWithZeroAndWritesTheKeyBindings) {
     ASSERT_GE(keys.size(), 14u);
     EXPECT_EQ(keys.substr(keys.size() - 14), "8192 8192 57\r\n");
     EXPECT_EQ(std::count(keys.begin(), keys.end(), '\n'), 14);
+}
+
+TEST_F(Program, ALostDisplayEndsWithAMessageAndLeavesTheSaveFilesAsTheyWere) {
+    const std::string folder = Loose();
+    // What an earlier run saved.
+    const std::string hiScore(576, '\x05'), keys = "8 8 200\r\n", options = "0 1 9 0 \r\n";
+    std::ofstream(folder + "/SaveData/HiScore.dat", std::ios::binary) << hiScore;
+    std::ofstream(folder + "/SaveData/keyData.dat", std::ios::binary) << keys;
+    std::ofstream(folder + "/SaveData/OptionData.dat", std::ios::binary) << options;
+    const std::string errors = folder + "/stderr.txt";
+    Game game(x_, folder, errors);
+    ASSERT_TRUE(game.WaitWindow());
+    ASSERT_TRUE(WaitLogo(game));
+    x_.Stop();
+    EXPECT_EQ(game.WaitExit(10000), kDisplayLostExitCode) << ReadAll(errors);
+    EXPECT_NE(ReadAll(errors).find("the connection to the display was lost"), std::string::npos)
+        << ReadAll(errors);
+    EXPECT_EQ(ReadAll(folder + "/SaveData/HiScore.dat"), hiScore);
+    EXPECT_EQ(ReadAll(folder + "/SaveData/keyData.dat"), keys);
+    EXPECT_EQ(ReadAll(folder + "/SaveData/OptionData.dat"), options);
 }
 
 TEST_F(Program, AttractDemoShowsBothBoardsWithStacksNextQueueAndGauges) {

@@ -1,0 +1,164 @@
+// Seed inputs for the game's file-reading fuzz targets, written by the game's
+// own writers (key, option and high-score files, the default custom-track
+// configuration) and by the placeholder generator (pictures with and without
+// their "_a" companion, WAV effects, Ogg tracks).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/Music.h"
+#include "framework/GameState.h"
+#include "framework/Input.h"
+#include "framework/Ranking.h"
+#include "framework/SaveData.h"
+#include "tests/support/TestPng.h"
+#include "tools/genassets/AssetSet.h"
+#include "tools/genassets/Encode.h"
+#include "tools/genassets/Synth.h"
+
+namespace {
+
+std::string g_out;
+int g_count = 0;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Seed(const std::string& target, const std::string& bytes) {
+    std::string path = g_out + "/" + target + "/seed" + std::to_string(g_count++);
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+void Le32(std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += char(v >> (8 * i));
+}
+
+// The PNG target's layout: flags, cell layout, picture length, picture, companion.
+void PictureSeed(const std::string& picture, const std::string& companion, uint8_t flags,
+                 const uint8_t layout[5]) {
+    std::string s(1, char(flags | (companion.empty() ? 0 : 1)));
+    s.append(reinterpret_cast<const char*>(layout), 5);
+    Le32(s, uint32_t(picture.size()));
+    Seed("png", s + picture + companion);
+}
+
+void KeySeeds() {
+    C_Input input;
+    input.keyDataPath = "SaveData/keyData.dat";
+    input.SetDefaultBindings();
+    input.SaveKeyData();
+    const std::string defaults = ReadFile("SaveData/keyData.dat");
+    Seed("key", defaults);
+    std::swap(input.bindings[BUTTON_A].pad1Mask, input.bindings[BUTTON_B].pad1Mask);
+    input.bindings[BUTTON_START].keyCode = 28;
+    input.bindings[BUTTON_QUIT].pad1Mask = 0x200;
+    input.SaveKeyData();
+    Seed("key", ReadFile("SaveData/keyData.dat"));
+    Seed("key", defaults.substr(0, defaults.rfind("\r\n", defaults.size() - 3) + 2));  // 13 lines
+    Seed("key", defaults + "1 2 3\r\n");
+}
+
+void OptionSeeds() {
+    for (OptionData o : {OptionData{0, 1, 9}, OptionData{1, 0, 15}, OptionData{5, 2, 12}}) {
+        optionData = o;
+        SaveOptionData();
+        Seed("option", ReadFile("SaveData/OptionData.dat"));
+    }
+}
+
+void HiScoreSeeds() {
+    ResetHiScore();
+    SaveHiScore(hiScoreRecord);
+    Seed("hiscore", ReadFile("SaveData/HiScore.dat"));
+    for (int mode : {MODE_ENDLESS, MODE_SCORE_ATTACK, MODE_SURVIVAL}) {
+        gameState.playMode = mode;
+        gameState.scoreP1 = 12345 * mode;
+        gameState.playFrames = gameState.maxChain = gameState.winsP1 = 7;
+        InsertHiScore();
+        SetHiScoreName(hiScoreRecord, "\xB1\xB2 PLAYER \0");
+    }
+    SaveHiScore(hiScoreRecord);
+    const std::string full = ReadFile("SaveData/HiScore.dat");
+    Seed("hiscore", full);
+    Seed("hiscore", full.substr(0, 300));
+}
+
+void TrackSeeds() {
+    OreBgmConfig config;
+    LoadOreBgmConfig(config);  // writes the default file
+    Seed("track", ReadFile("OreBgm/OreBgmConfig.dat"));
+    Seed("track", "-1 -1 5000 -1 -1");
+    Seed("track", "1200\r\n3400\r\n");
+    Seed("track", "0 +250\t999999 -1 42 17 and more");
+}
+
+void PictureSeeds() {
+    const uint8_t layouts[][5] = {{3, 1, 15, 15, 0}, {1, 1, 31, 23, 0}, {1, 0, 7, 7, 1}};
+    int n = 0;
+    // A few of the game's own small pictures, loose and in the archive.
+    for (const genassets::Asset& a : genassets::AllAssets()) {
+        if (a.kind != genassets::AssetKind::Picture) continue;
+        genassets::Canvas c = a.picture();
+        if (c.Width() * c.Height() > 48 * 48) continue;
+        if (!genassets::WritePicture("pic.png", c)) continue;
+        std::string companion = c.HasAlpha() ? ReadFile(genassets::CompanionName("pic.png")) : "";
+        PictureSeed(ReadFile("pic.png"), companion, uint8_t(n % 2 * 2), layouts[n % 3]);
+        if (++n == 6) break;
+    }
+    // Pictures with their own alpha, the other form the loader reads.
+    std::vector<uint8_t> rgba = testpng::Solid(16, 12, 200, 40, 90, 128);
+    for (size_t i = 3; i < rgba.size(); i += 24) rgba[i] = 0;
+    testpng::Write("rgba.png", 16, 12, rgba);
+    PictureSeed(ReadFile("rgba.png"), "", 0, layouts[0]);
+    testpng::Write("rgb.png", 16, 12, rgba, false);
+    PictureSeed(ReadFile("rgb.png"), ReadFile("rgba.png"), 2, layouts[1]);
+}
+
+void SoundSeeds() {
+    using genassets::Wave;
+    const std::vector<float> effects[] = {
+        genassets::Effect({{880, 440, 0.05, Wave::Square, 0.6}}),
+        genassets::Effect({{300, 300, 0.03, Wave::Noise, 0.4}, {600, 900, 0.04, Wave::Sine, 0.8}}),
+    };
+    int serial = 1;
+    for (const std::vector<float>& e : effects) {
+        if (genassets::WriteWav("s.wav", e)) Seed("wav", ReadFile("s.wav"));
+        if (genassets::WriteOgg("s.ogg", e, serial++)) Seed("ogg", ReadFile("s.ogg"));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    g_out = argv[1];
+    mkdir(g_out.c_str(), 0755);
+    for (const char* d : {"key", "option", "hiscore", "track", "png", "wav", "ogg"})
+        mkdir((g_out + "/" + d).c_str(), 0755);
+    // The writers work in a game folder of their own.
+    const std::string work = g_out + "/work";
+    mkdir(work.c_str(), 0755);
+    if (chdir(work.c_str()) != 0) return 1;
+    mkdir("SaveData", 0755);
+    mkdir("OreBgm", 0755);
+    KeySeeds();
+    OptionSeeds();
+    HiScoreSeeds();
+    TrackSeeds();
+    PictureSeeds();
+    SoundSeeds();
+    return g_count > 20 ? 0 : 1;
+}

@@ -1,0 +1,32 @@
+// A process that leaves through exit() while the kit runs (a library that gives
+// up, as Xlib does when the display goes away) ends with its own exit code.
+#include "kit/kit.h"
+#include "kit/kit_test.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+TEST(KitExit, ExitWhileTheKitRunsIsAnOrdinaryExit) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        kit_test::Reset();
+        kit_test::UseHeadless(true);
+        SetWindowTitle(("exit-test-" + std::to_string(getpid())).c_str());
+        if (StartLibrary() != 0) _exit(20);
+        SetSoundLoadType(0);
+        exit(7);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+}  // namespace

@@ -413,9 +413,7 @@ void BlitCoverage(int x, int y, const uint8_t* coverage, int w, int h, int pitch
         }
     }
 }
-}  // namespace kit
 
-namespace kit {
 int LiveGraphicCount() {
     return int(std::count_if(g_graphics.begin(), g_graphics.end(), [](const Graphic& gr) { return gr.live; }));
 }

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -100,6 +101,78 @@ bool ResultShown(const Screen& s) {
     return Near(s.At(600, 40), kTitleBar, 3) && ShowsText(s, 220, 280, "対戦時間", 20, kWhite);
 }
 
+// The name typed so far on the entry panel, at (100, 330) in light yellow:
+// exactly these characters, nothing after them.
+bool NameShown(const Screen& s, const std::string& name) {
+    const Rgb yellow = {255, 255, 127};
+    int end = 100;
+    if (!name.empty()) {
+        if (!ShowsText(s, 100, 330, name, 20, yellow)) return false;
+        for (const auto& p : textKit->FullPixels(name, 20)) end = std::max(end, 100 + p.first + 1);
+    }
+    for (int y = 330; y < 352; ++y)
+        for (int x = end + 3; x < 400; ++x)
+            if (Near(s.At(x, y), Shown(yellow), 40)) return false;
+    return true;
+}
+
+// The cell of the grid's first row (A to T) that blinks: the cursor's; -1
+// when none or more than one blinked over a dozen screens.
+int BlinkingCell(Game& game) {
+    std::vector<bool> hidden(20, false);
+    int shots = 0;
+    const auto start = Clock::now();
+    Screen s;
+    while (shots < 12 && Since(start) < kSlowMs) {
+        if (!game.Shot(s) || !GameOverEntry(s)) continue;
+        ++shots;
+        for (int i = 0; i < 20; ++i)
+            if (!ShowsText(s, 30 + 13 * i, 355, std::string(1, char('A' + i)), 16, kWhite)) hidden[size_t(i)] = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    int cell = -1;
+    for (int i = 0; i < 20; ++i) {
+        if (!hidden[size_t(i)]) continue;
+        if (cell != -1) return -1;
+        cell = i;
+    }
+    return cell;
+}
+
+// Right or Left until the grid's cursor stands on the cell: a press lost, or
+// taken twice on a loaded machine, is made up by the next.
+bool CursorTo(Game& game, int target) {
+    for (int round = 0; round < 12; ++round) {
+        const int cell = BlinkingCell(game);
+        if (cell == target) return true;
+        if (cell >= 0) game.Press(cell < target ? "Right" : "Left", 60);
+    }
+    return false;
+}
+
+// A on the cursor's cell until the name reads `next`, one character more than
+// `before`; a character placed twice is taken back with B.
+bool Place(Game& game, const std::string& before, const std::string& next) {
+    const auto start = Clock::now();
+    auto lastPress = start - std::chrono::seconds(10);
+    Screen s;
+    while (Since(start) < kSlowMs) {
+        if (game.Shot(s) && GameOverEntry(s) && Since(lastPress) > 1500) {
+            if (NameShown(s, next)) return true;
+            if (NameShown(s, before)) {
+                game.Press("z", 60);
+            } else if (ShowsText(s, 100, 330, next, 20, {255, 255, 127})) {
+                game.Press("x", 60);
+            } else {
+                return false;
+            }
+            lastPress = Clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 // The play scenes' timer panel.
 std::vector<unsigned char> Timer(const Screen& s) {
     std::vector<unsigned char> v;
@@ -185,21 +258,12 @@ TEST_F(WholeGame, EndlessToTheRecordsThenAComBattleToTheResult) {
     EXPECT_TRUE(ShowsText(s, 20, 250, "1位 ランクイン！", 20, {255, 255, 0}));
 
     // The name: A, one cell right, B, then start ends the entry.
-    auto typed = [](const std::string& name) {
-        return [name](const Screen& s) { return GameOverEntry(s) && ShowsText(s, 100, 330, name, 20, {255, 255, 127}); };
-    };
-    auto blank = [&](const Screen& s) { return GameOverEntry(s) && !typed("A")(s); };
-    ASSERT_TRUE(game.PressUntil("z", typed("A"), blank)) << "A placed";
-    // The grid's cursor cell blinks: on cell 1 "B" comes and goes while "A" stays.
-    auto cursorOn = [](int cell) {
-        return [cell](const Screen& s) {
-            const bool a = ShowsText(s, 30, 355, "A", 16, kWhite), b = ShowsText(s, 43, 355, "B", 16, kWhite);
-            return cell == 0 ? !a && b : a && !b;
-        };
-    };
-    ASSERT_TRUE(game.PressUntil("Right", cursorOn(1), cursorOn(0))) << "the cursor on B";
-    ASSERT_TRUE(game.PressUntil("z", typed("AB"), typed("A"))) << "B placed";
-    ASSERT_TRUE(game.PressUntil("space", ArrowOn(0), typed("AB"))) << "the entry ended";
+    ASSERT_TRUE(game.WaitFor([](const Screen& shot) { return GameOverEntry(shot) && NameShown(shot, ""); }, kSlowMs));
+    ASSERT_TRUE(Place(game, "", "A")) << "A placed";
+    ASSERT_TRUE(CursorTo(game, 1)) << "the cursor on B";
+    ASSERT_TRUE(Place(game, "A", "AB")) << "B placed";
+    ASSERT_TRUE(game.PressUntil("space", ArrowOn(0), [](const Screen& shot) { return NameShown(shot, "AB"); }))
+        << "the entry ended";
     std::string file = ReadAll(hiScorePath);
     EXPECT_EQ(NameInFile(file, 0, 0), "AB        ") << "written when the entry ended";
     EXPECT_EQ(LastRankInFile(file), 0);

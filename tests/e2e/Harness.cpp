@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -171,29 +172,12 @@ std::string CopyGameFolder(const std::string& prepared, const std::string& name)
     return dir;
 }
 
-Game::Game(const Xserver& x, const std::string& folder, const std::string& stderrPath) : x_(x) {
+Game::Game(const Xserver& x, const std::string& folder, const std::string& stderrPath)
+    : x_(x), folder_(folder), stderrPath_(stderrPath) {
     // The kit lets one copy of the game run per machine; another test's copy
     // may still be running, so a start refused that way (-1) is tried again.
     for (int attempt = 0; attempt < 120; ++attempt) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(folder.c_str()) != 0) _exit(126);
-            setenv("DISPLAY", x_.Display().c_str(), 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            // In sanitizer builds: the X11 and D-Bus libraries behind a real window
-            // leave allocations at exit that are not the game's; its own memory is
-            // leak-checked by the in-process tests.
-            const char* asan = getenv("ASAN_OPTIONS");
-            setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-            int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) dup2(devnull, 1);
-            if (!stderrPath.empty()) {
-                int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                if (err >= 0) dup2(err, 2);
-            }
-            execl(PLINOA_E2E_PROGRAM, PLINOA_E2E_PROGRAM, static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        Launch();
         SleepMs(300);
         int code = Reap(pid_, false);
         if (code == -1000) return;  // running
@@ -205,6 +189,27 @@ Game::Game(const Xserver& x, const std::string& folder, const std::string& stder
         SleepMs(700);
     }
     pid_ = -1;
+}
+
+void Game::Launch() {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    if (chdir(folder_.c_str()) != 0) _exit(126);
+    setenv("DISPLAY", x_.Display().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // In sanitizer builds: the X11 and D-Bus libraries behind a real window
+    // leave allocations at exit that are not the game's; its own memory is
+    // leak-checked by the in-process tests.
+    const char* asan = getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, 1);
+    if (!stderrPath_.empty()) {
+        int err = open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err >= 0) dup2(err, 2);
+    }
+    execl(PLINOA_E2E_PROGRAM, PLINOA_E2E_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
 }
 
 Game::~Game() {
@@ -221,15 +226,41 @@ int Game::Xdo(const std::vector<std::string>& args, std::string* out, int timeou
 }
 
 bool Game::WaitWindow(int timeoutMs) {
-    if (pid_ <= 0) return false;
-    std::string out;
-    if (Xdo({"search", "--sync", "--onlyvisible", "--pid", std::to_string(pid_)}, &out, timeoutMs) != 0) return false;
-    window_ = out.substr(0, out.find('\n'));
-    if (window_.empty()) return false;
-    // On a loaded machine the focus (handed on by a window manager, when there
-    // is one) can take longer than one wait.
-    for (int attempt = 0; attempt < 3; ++attempt)
-        if (Xdo({"windowfocus", "--sync", window_}, nullptr, 10000) == 0) return true;
+    const auto start = Clock::now();
+    int restarts = 0;
+    while (ElapsedMs(start) < timeoutMs) {
+        if (pid_ <= 0) {
+            fprintf(stderr, "e2e: the game did not start (exit code %d)\n", exitCode_);
+            return false;
+        }
+        const int code = Reap(pid_, false);
+        if (code != -1000) {
+            // On a slow machine the program can reach the single-copy check only
+            // after the start was judged running, and lose it to another test's
+            // copy; such a refused start (-1) is tried again.
+            if (code == 255 && ++restarts <= 60) {
+                SleepMs(700);
+                Launch();
+                continue;
+            }
+            exitCode_ = code;
+            pid_ = -1;
+            fprintf(stderr, "e2e: the game ended (exit code %d) before its window was seen\n", code);
+            return false;
+        }
+        std::string out;
+        if (Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid_)}, &out, 10000) == 0) {
+            const std::string window = out.substr(0, out.find('\n'));
+            // The focus (handed on by a window manager, when there is one) can
+            // take longer than one wait on a loaded machine.
+            if (!window.empty() && Xdo({"windowfocus", "--sync", window}, nullptr, 10000) == 0) {
+                window_ = window;
+                return true;
+            }
+        }
+        SleepMs(100);
+    }
+    fprintf(stderr, "e2e: no window of the game took the focus within %d ms\n", timeoutMs);
     return false;
 }
 

@@ -75,8 +75,10 @@ public:
 
 private:
     int Xdo(const std::vector<std::string>& args, std::string* out = nullptr, int timeoutMs = 5000);
+    void Launch();  // forks and runs the program; pid_ is the child
 
     const Xserver& x_;
+    std::string folder_, stderrPath_;
     pid_t pid_ = -1;
     int exitCode_ = -1000;
     std::string window_;

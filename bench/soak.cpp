@@ -1,7 +1,8 @@
 // soak FRAMES: the whole game headless for FRAMES frames through the real frame
 // loop, every frame drawn, with the scripted clock and scripted players: the
-// title's attract demo, then the menu into versus-COM and endless games, back
-// to the title through the debug list, and round again.
+// title's attract demo, then the menu into versus-COM and endless games through
+// the character select, result and game over, back to the title by the top
+// page, and round again.
 //
 // Prints the frame rate, the resident memory at the start, at every tenth and
 // at the end, and the kit's live graphic, sound and font handles (with the
@@ -29,7 +30,6 @@
 #include "framework/GameState.h"
 #include "framework/SceneManager.h"
 #include "screens/C_CharaSelect.h"
-#include "screens/C_Debug.h"
 #include "screens/C_GameOver.h"
 #include "screens/C_Logo.h"
 #include "screens/C_Menu.h"
@@ -78,33 +78,51 @@ private:
     std::set<int> now_, before_;
 };
 
-// Plays the game through its scenes. Everything a player does goes in as keys;
-// only the character select, still a stand-in, is passed by writing its
-// choices into GameState and the next scene id into the loop, as the real one
-// will hand them over.
+// Plays the game through its scenes, everything a player does going in as keys.
+// A round is four games of one mode, versus COM and endless by turns; their
+// ends choose in turn play again, another character, the rules, and quit,
+// which leads back through the top page to the title.
 class Director {
 public:
     explicit Director(C_SceneManager& loop) : loop_(loop) {}
 
     void Step(Keys& keys) {
         C_Scene* s = loop_.scene.get();
-        if (loop_.changePending) return;  // the scene has finished; the next one is built this frame
-        if (auto* title = dynamic_cast<C_Title*>(s)) return Title(*title, keys);
-        if (auto* menu = dynamic_cast<C_Menu*>(s)) return Menu(*menu, keys);
-        if (dynamic_cast<C_CharaSelect*>(s)) return CharaSelect();
-        if (auto* one = dynamic_cast<C_1Player_Play*>(s)) return Play(one->board, one->state, one->countdown, keys);
-        if (auto* two = dynamic_cast<C_2Player_Play*>(s)) return Play(two->boardP1, two->state, two->countdown, keys);
-        if (dynamic_cast<C_Result*>(s) || dynamic_cast<C_GameOver*>(s)) {
-            keys.Tap(kDecide);
+        if (loop_.changePending) {  // the scene has finished; the next one is built this frame
+            entering_ = true;
             return;
         }
-        if (dynamic_cast<C_Debug*>(s)) return Debug(keys);
+        if (entering_) {
+            entering_ = false;
+            Enter();
+        }
+        if (auto* title = dynamic_cast<C_Title*>(s)) return Title(*title, keys);
+        if (auto* menu = dynamic_cast<C_Menu*>(s)) return Menu(*menu, keys);
+        if (auto* chara = dynamic_cast<C_CharaSelect*>(s)) return CharaSelect(*chara, keys);
+        if (auto* one = dynamic_cast<C_1Player_Play*>(s)) return Play(one->board, one->state, one->countdown, keys);
+        if (auto* two = dynamic_cast<C_2Player_Play*>(s)) return Play(two->boardP1, two->state, two->countdown, keys);
+        if (auto* result = dynamic_cast<C_Result*>(s)) return End(result->state, result->menuCursor, keys);
+        if (auto* over = dynamic_cast<C_GameOver*>(s)) {
+            if (over->EntryRank() != 0) {
+                keys.Tap(kDecide);  // ten letters end the name
+                return;
+            }
+            return End(over->state, over->menuCursor, keys);
+        }
         // The logo moves on by itself.
     }
     int Games() const { return games_; }
     int Demos() const { return demos_; }
 
 private:
+    void Enter() {
+        playFrame_ = 0;
+        target_ = -1;
+        rulesStep_ = 0;
+        charaMoves_ = -1;
+        chosen_ = false;
+    }
+
     // Visits go in fours: straight on to the menu; a demo cut short; straight
     // on; a demo cut short. From the fifth visit on, the first of each four
     // watches a whole demo game first.
@@ -132,7 +150,6 @@ private:
         if (t.state == C_Title::STATE_IDLE) keys.Tap(kDecide);
     }
 
-    // Versus COM and endless by turns.
     bool Versus() const { return visit_ % 2 == 0; }
 
     void Menu(C_Menu& m, Keys& keys) {
@@ -144,7 +161,14 @@ private:
             else keys.Tap(kDecide);
         };
         switch (m.page) {
-        case MENU_PAGE_TOP: moveTo(Versus() ? 1 : 0); break;
+        case MENU_PAGE_TOP:
+            if (ends_ < kEndChoices) {
+                moveTo(Versus() ? 1 : 0);
+            } else if (keys.Tap(kCancel)) {  // the round is over: back to the title
+                ends_ = 0;
+                ++visit_;
+            }
+            break;
         case MENU_PAGE_ONE_PLAYER:  // endless is the first item
         case MENU_PAGE_TWO_PLAYER:  // versus COM likewise
             moveTo(0);
@@ -166,27 +190,16 @@ private:
         }
     }
 
-    void CharaSelect() {
-        GameState& g = gameState;
-        const int pick = int(rng_() % 12);  // 11: the random pick, resolved by the play scene
-        if (g.playMode == MODE_ENDLESS) {
-            g.characterP1 = pick;
-            g.comLevelP1 = 0;
-            g.handicapP1 = 0;
-            loop_.sceneId = SCENE_1PLAYER_PLAY;
-        } else {
-            g.characterP1 = pick;
-            g.characterP2 = int(rng_() % 12);
-            g.handicapP1 = int(rng_() % 5) - 2;
-            g.handicapP2 = int(rng_() % 5) - 2;
-            g.comLevelP1 = 0;
-            g.comLevelP2 = int(rng_() % unsigned(optionData.maxComLevel + 1));
-            loop_.sceneId = SCENE_2PLAYER_PLAY;
+    // A few random steps (character, COM level, handicap), then A, for every
+    // choice the mode asks of the first player and, against the COM, for it.
+    void CharaSelect(C_CharaSelect& c, Keys& keys) {
+        if (c.state != 1) return;
+        if (charaMoves_ < 0) charaMoves_ = int(rng_() % 6);
+        if (charaMoves_ > 0) {
+            if (keys.Tap(rng_() % 2 ? kRight : kUp)) --charaMoves_;
+        } else if (keys.Tap(kDecide)) {
+            charaMoves_ = -1;
         }
-        loop_.changePending = true;
-        playFrame_ = 0;
-        target_ = -1;
-        rulesStep_ = 0;
     }
 
     // The first player: launches onto a stack top of the same colour most of
@@ -237,29 +250,30 @@ private:
         return int(rng_() % C_Field::kColumns);
     }
 
-    // Back to the title, every third time by way of the logo.
-    void Debug(Keys& keys) {
-        if (enteredDebug_ != visit_) {
-            enteredDebug_ = visit_;
-            wantLogo_ = visit_ % 3 == 2;
-            moved_ = false;
+    // The menu after a game (result or game over): items 0 to 3 by turns.
+    void End(int state, int cursor, Keys& keys) {
+        if (state != 1 || chosen_) return;  // the menu takes keys once faded in
+        const int item = ends_ % kEndChoices;
+        if (cursor < item) keys.Tap(kDown);
+        else if (cursor > item) keys.Tap(kUp);
+        else if (keys.Tap(kDecide)) {
+            chosen_ = true;
+            ++ends_;
         }
-        if (!wantLogo_ && !moved_) {
-            moved_ = keys.Tap(kDown);  // the list starts on the logo; the title is next
-            return;
-        }
-        if (keys.Tap(kDecide)) ++visit_;
     }
+
+    static constexpr int kEndChoices = 4;  // play again, character, rules, quit
 
     C_SceneManager& loop_;
     std::mt19937 rng_{20250601};
+    bool entering_ = false;
     int visit_ = 0;  // rounds through the title so far
-    int enteredTitle_ = -1, enteredDebug_ = -1;
+    int enteredTitle_ = -1;
     bool watchWhole_ = false, cut_ = false, demoPlayed_ = false, demoCut_ = false;
-    int rulesStep_ = 0;
+    int rulesStep_ = 0, charaMoves_ = -1;
     int playFrame_ = 0, pausedFrames_ = 0, target_ = -1;
-    bool counted_ = false;
-    bool wantLogo_ = false, moved_ = false;
+    bool counted_ = false, chosen_ = false;
+    int ends_ = 0;  // game ends chosen in this round
     int games_ = 0, demos_ = 0;
 };
 

@@ -15,8 +15,8 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1
 log=build-asan/soak.log
 
 # A leak must fail the run. The handle check needs one scene change seen twice,
-# which the plain build reaches in a few seconds.
-if build/bench/soak 5000 --leak-handles >"$log" 2>&1 || ! grep -q '^GROWTH' "$log"; then
+# which the plain build reaches in a few seconds (a second versus game).
+if build/bench/soak 10000 --leak-handles >"$log" 2>&1 || ! grep -q '^GROWTH' "$log"; then
   echo "soak: kept handles went unnoticed"
   tail -20 "$log"
   exit 1

@@ -174,21 +174,7 @@ std::string CopyGameFolder(const std::string& prepared, const std::string& name)
 
 Game::Game(const Xserver& x, const std::string& folder, const std::string& stderrPath)
     : x_(x), folder_(folder), stderrPath_(stderrPath) {
-    // The kit lets one copy of the game run per machine; another test's copy
-    // may still be running, so a start refused that way (-1) is tried again.
-    for (int attempt = 0; attempt < 120; ++attempt) {
-        Launch();
-        SleepMs(300);
-        int code = Reap(pid_, false);
-        if (code == -1000) return;  // running
-        if (code != 255) {
-            exitCode_ = code;
-            pid_ = -1;
-            return;
-        }
-        SleepMs(700);
-    }
-    pid_ = -1;
+    Launch();
 }
 
 void Game::Launch() {
@@ -226,21 +212,22 @@ int Game::Xdo(const std::vector<std::string>& args, std::string* out, int timeou
 }
 
 bool Game::WaitWindow(int timeoutMs) {
-    const auto start = Clock::now();
-    int restarts = 0;
+    auto start = Clock::now();
+    int refused = 0;
     while (ElapsedMs(start) < timeoutMs) {
         if (pid_ <= 0) {
-            fprintf(stderr, "e2e: the game did not start (exit code %d)\n", exitCode_);
+            fprintf(stderr, "e2e: the game could not be started\n");
             return false;
         }
         const int code = Reap(pid_, false);
         if (code != -1000) {
-            // On a slow machine the program can reach the single-copy check only
-            // after the start was judged running, and lose it to another test's
-            // copy; such a refused start (-1) is tried again.
-            if (code == 255 && ++restarts <= 60) {
+            // The kit lets one copy run per machine, and every test process that
+            // starts the kit holds that while it runs: a start refused so (-1) is
+            // tried again, and the wait for the window starts anew.
+            if (code == 255 && ++refused <= 120) {
                 SleepMs(700);
                 Launch();
+                start = Clock::now();
                 continue;
             }
             exitCode_ = code;

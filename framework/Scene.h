@@ -50,4 +50,5 @@ public:
 };
 
 // Builds the scene class of an id; ids the game does not know give the debug scene.
+// Defined by the program, the one place that sees every scene.
 std::unique_ptr<C_Scene> CreateScene(int sceneId);

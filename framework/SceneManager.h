@@ -38,6 +38,3 @@ public:
 private:
     void Pace();
 };
-
-// The whole program: start-up, frame loop, shut-down. Returns the exit code.
-int WinMain();

@@ -1,3 +1,5 @@
+#include "program/WinMain.h"
+
 #include "build_config.h"
 #include "archive/ArchiveSettings.h"
 #include "framework/SaveData.h"

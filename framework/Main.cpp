@@ -1,3 +1,0 @@
-#include "framework/SceneManager.h"
-
-int main() { return WinMain(); }

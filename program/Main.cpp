@@ -1,0 +1,3 @@
+#include "program/WinMain.h"
+
+int main() { return WinMain(); }

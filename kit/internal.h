@@ -19,7 +19,6 @@ inline bool HasTag(int h, int32_t tag) { return h >= 0 && (h & TAG_MASK) == tag;
 constexpr int kScreenW = 640;
 constexpr int kScreenH = 480;
 
-bool Headless();
 bool Started();
 int NowMs();  // the kit's clock (scripted when a test drives it)
 
@@ -70,8 +69,5 @@ void SoundAdvanceClock(int fromMs, int toMs);  // null output: mix the elapsed t
 int LiveGraphicCount();
 int LiveSoundCount();
 int LiveFontCount();
-
-// Windowed mode switch applied at once after start.
-int ApplyWindowMode(int windowed);
 
 }  // namespace kit

@@ -13,8 +13,8 @@
 // mixer lock guards the table, the voices' play state and their sample rings.
 // Whoever needs both takes decodeMutex first.
 #include "kit/kit.h"
+#include "kit/backend.h"
 #include "kit/internal.h"
-#include "kit/leakcheck.h"
 #include "kit/kit_test.h"
 #include "kit/sound_decode.h"
 #include "archive/Stream.h"
@@ -98,19 +98,14 @@ struct Mixer {
     std::vector<Slot> slots;
     std::vector<int> freeSlots;
     bool started = false;
-    bool headless = false;
     int loadType = 0;
     int rate = kNullRate;
 
-    SDL_AudioDeviceID device = 0;
-    SDL_AudioStream* toDevice = nullptr;  // mix format -> the device's, when they differ
-    bool audioInit = false;
-    std::vector<float> scratch;  // device callback
-    std::vector<float> nullBuf;  // null output
+    bool device = false;  // else the null output, which the kit's clock drives
+    std::vector<float> nullBuf;
 
     // null output
     int64_t nullMs = 0, nullFrames = 0;
-    uint64_t nullStartTicks = 0;
 
     std::thread thread;
     std::condition_variable wake;
@@ -136,7 +131,7 @@ struct Mixer {
 
 Mixer m;
 
-bool NullOutput() { return m.device == 0; }
+bool NullOutput() { return !m.device; }
 
 std::shared_ptr<Sound> FindLocked(int handle) {
     if (!kit::HasTag(handle, kit::TAG_SOUND)) return nullptr;
@@ -418,19 +413,9 @@ void NullMixTo(int64_t ms) {
     }
 }
 
-void DeviceCallback(void*, Uint8* stream, int len) {
+void DeviceMix(float* out, size_t frames) {
     std::lock_guard<std::mutex> lock(m.mix);
-    if (!m.toDevice) {
-        MixLocked(reinterpret_cast<float*>(stream), size_t(len) / (2 * sizeof(float)));
-        return;
-    }
-    const size_t chunk = 512;
-    m.scratch.resize(chunk * 2);
-    while (SDL_AudioStreamAvailable(m.toDevice) < len) {
-        MixLocked(m.scratch.data(), chunk);
-        SDL_AudioStreamPut(m.toDevice, m.scratch.data(), int(chunk * 2 * sizeof(float)));
-    }
-    SDL_AudioStreamGet(m.toDevice, stream, len);
+    MixLocked(out, frames);
 }
 
 void StreamThread() {
@@ -441,8 +426,6 @@ void StreamThread() {
         lock.unlock();
         for (Need& nd : needs) Refill(*nd.sound, nd.voice);
         needs.clear();
-        // without a device and without a scripted clock, real time drives the null output
-        if (NullOutput() && !m.headless) NullMixTo(int64_t(SDL_GetTicks64() - m.nullStartTicks));
         lock.lock();
         ++m.passes;
         m.wake.notify_all();
@@ -586,43 +569,17 @@ int Play(int handle, int playType) {
     return 0;
 }
 
-bool OpenDevice() {
-    DeviceAllocationsScope scope;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    m.audioInit = true;
-    SDL_AudioSpec want{}, have{};
-    want.freq = 44100;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = &DeviceCallback;
-    m.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_ANY_CHANGE);
-    if (m.device == 0) return false;
-    m.rate = have.freq >= 8000 && have.freq <= 192000 ? have.freq : 44100;
-    if (have.format != AUDIO_F32SYS || have.channels != 2 || have.freq != m.rate) {
-        m.toDevice = SDL_NewAudioStream(AUDIO_F32SYS, 2, m.rate, have.format, have.channels, have.freq);
-        if (!m.toDevice) {
-            SDL_CloseAudioDevice(m.device);
-            m.device = 0;
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 namespace kit {
 
 bool SoundStart() {
     if (m.started) return true;
-    m.rate = kNullRate;
-    m.device = 0;
-    m.headless = Headless();
-    if (!m.headless && !OpenDevice()) m.rate = kNullRate;  // no device: the null output runs instead
+    m.rate = 44100;
+    m.device = kit::CurrentBackend().OpenAudio(m.rate, &DeviceMix);
+    if (!m.device) m.rate = kNullRate;
     m.nullMs = 0;
     m.nullFrames = 0;
-    m.nullStartTicks = SDL_GetTicks64();
     m.loadType = 0;
     m.capture = false;
     m.captured.clear();
@@ -632,30 +589,28 @@ bool SoundStart() {
     try {
         m.thread = std::thread(StreamThread);
     } catch (...) {
+        if (m.device) kit::CurrentBackend().CloseAudio();
+        m.device = false;
         m.started = false;
         return false;
     }
-    if (m.device) SDL_PauseAudioDevice(m.device, 0);
+    if (m.device) kit::CurrentBackend().ResumeAudio();
     return true;
 }
 
 void SoundEnd() {
     if (!m.started) return;
-    if (m.device) SDL_CloseAudioDevice(m.device);
+    if (m.device) kit::CurrentBackend().CloseAudio();
     {
         std::lock_guard<std::mutex> lock(m.mix);
         m.quit = true;
         m.wake.notify_all();
     }
     m.thread.join();
-    m.device = 0;
+    m.device = false;
     for (size_t i = 0; i < m.slots.size(); ++i)
         if (m.slots[i].sound)
             DeleteSound(kit::TAG_SOUND | (int(m.slots[i].generation) << 16) | int(i));
-    if (m.toDevice) SDL_FreeAudioStream(m.toDevice);
-    m.toDevice = nullptr;
-    if (m.audioInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    m.audioInit = false;
     m.started = false;
 }
 
@@ -667,7 +622,7 @@ int LiveSoundCount() {
 }
 
 void SoundAdvanceClock(int fromMs, int toMs) {
-    if (!m.started || !m.headless || toMs <= fromMs) return;
+    if (!m.started || !NullOutput() || toMs <= fromMs) return;
     NullMixTo(m.nullMs + (toMs - fromMs));
 }
 

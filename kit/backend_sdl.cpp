@@ -1,0 +1,479 @@
+// The SDL backend: the game's window and its events, keyboard and pads, the
+// system's clock, the message box and the audio device.
+#include "kit/backend.h"
+#include "kit/internal.h"
+#include "kit/kit.h"
+#include "kit/kit_test.h"
+#include "kit/leakcheck.h"
+#include "kit/sjis.h"
+
+#include <SDL2/SDL.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Pad {
+    SDL_GameController* controller = nullptr;
+    SDL_Joystick* joystick = nullptr;
+};
+
+struct Sdl {
+    kit::WindowSettings settings;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool appliedVsync = false;
+    bool closed = false;
+    std::vector<Pad> pads;
+
+    // audio
+    bool audioInit = false;
+    SDL_AudioDeviceID device = 0;
+    SDL_AudioStream* toDevice = nullptr;  // mix format -> the device's, when they differ
+    kit::MixCallback mix = nullptr;
+    int rate = 44100;
+    std::vector<float> scratch;
+    // without a device: a thread that takes the mix in real time, as a device would
+    std::thread silent;
+    std::atomic<bool> silentQuit{false};
+};
+
+Sdl s;
+
+// DirectInput key code for each SDL scancode.
+unsigned char g_dik[SDL_NUM_SCANCODES];
+
+void BuildKeyTable() {
+    memset(g_dik, 0, sizeof g_dik);
+    struct { SDL_Scancode sc; unsigned char dik; } const table[] = {
+        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03},
+        {SDL_SCANCODE_3, 0x04}, {SDL_SCANCODE_4, 0x05}, {SDL_SCANCODE_5, 0x06},
+        {SDL_SCANCODE_6, 0x07}, {SDL_SCANCODE_7, 0x08}, {SDL_SCANCODE_8, 0x09},
+        {SDL_SCANCODE_9, 0x0A}, {SDL_SCANCODE_0, 0x0B}, {SDL_SCANCODE_MINUS, 0x0C},
+        {SDL_SCANCODE_EQUALS, 0x0D}, {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_TAB, 0x0F},
+        {SDL_SCANCODE_Q, 0x10}, {SDL_SCANCODE_W, 0x11}, {SDL_SCANCODE_E, 0x12},
+        {SDL_SCANCODE_R, 0x13}, {SDL_SCANCODE_T, 0x14}, {SDL_SCANCODE_Y, 0x15},
+        {SDL_SCANCODE_U, 0x16}, {SDL_SCANCODE_I, 0x17}, {SDL_SCANCODE_O, 0x18},
+        {SDL_SCANCODE_P, 0x19}, {SDL_SCANCODE_LEFTBRACKET, 0x1A},
+        {SDL_SCANCODE_RIGHTBRACKET, 0x1B}, {SDL_SCANCODE_RETURN, 0x1C},
+        {SDL_SCANCODE_LCTRL, 0x1D}, {SDL_SCANCODE_A, 0x1E}, {SDL_SCANCODE_S, 0x1F},
+        {SDL_SCANCODE_D, 0x20}, {SDL_SCANCODE_F, 0x21}, {SDL_SCANCODE_G, 0x22},
+        {SDL_SCANCODE_H, 0x23}, {SDL_SCANCODE_J, 0x24}, {SDL_SCANCODE_K, 0x25},
+        {SDL_SCANCODE_L, 0x26}, {SDL_SCANCODE_SEMICOLON, 0x27},
+        {SDL_SCANCODE_APOSTROPHE, 0x28}, {SDL_SCANCODE_GRAVE, 0x29},
+        {SDL_SCANCODE_LSHIFT, 0x2A}, {SDL_SCANCODE_BACKSLASH, 0x2B}, {SDL_SCANCODE_Z, 0x2C},
+        {SDL_SCANCODE_X, 0x2D}, {SDL_SCANCODE_C, 0x2E}, {SDL_SCANCODE_V, 0x2F},
+        {SDL_SCANCODE_B, 0x30}, {SDL_SCANCODE_N, 0x31}, {SDL_SCANCODE_M, 0x32},
+        {SDL_SCANCODE_COMMA, 0x33}, {SDL_SCANCODE_PERIOD, 0x34}, {SDL_SCANCODE_SLASH, 0x35},
+        {SDL_SCANCODE_RSHIFT, 0x36}, {SDL_SCANCODE_KP_MULTIPLY, 0x37},
+        {SDL_SCANCODE_LALT, 0x38}, {SDL_SCANCODE_SPACE, 0x39}, {SDL_SCANCODE_CAPSLOCK, 0x3A},
+        {SDL_SCANCODE_F1, 0x3B}, {SDL_SCANCODE_F2, 0x3C}, {SDL_SCANCODE_F3, 0x3D},
+        {SDL_SCANCODE_F4, 0x3E}, {SDL_SCANCODE_F5, 0x3F}, {SDL_SCANCODE_F6, 0x40},
+        {SDL_SCANCODE_F7, 0x41}, {SDL_SCANCODE_F8, 0x42}, {SDL_SCANCODE_F9, 0x43},
+        {SDL_SCANCODE_F10, 0x44}, {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
+        {SDL_SCANCODE_SCROLLLOCK, 0x46}, {SDL_SCANCODE_KP_7, 0x47}, {SDL_SCANCODE_KP_8, 0x48},
+        {SDL_SCANCODE_KP_9, 0x49}, {SDL_SCANCODE_KP_MINUS, 0x4A}, {SDL_SCANCODE_KP_4, 0x4B},
+        {SDL_SCANCODE_KP_5, 0x4C}, {SDL_SCANCODE_KP_6, 0x4D}, {SDL_SCANCODE_KP_PLUS, 0x4E},
+        {SDL_SCANCODE_KP_1, 0x4F}, {SDL_SCANCODE_KP_2, 0x50}, {SDL_SCANCODE_KP_3, 0x51},
+        {SDL_SCANCODE_KP_0, 0x52}, {SDL_SCANCODE_KP_PERIOD, 0x53},
+        {SDL_SCANCODE_NONUSBACKSLASH, 0x56}, {SDL_SCANCODE_F11, 0x57},
+        {SDL_SCANCODE_F12, 0x58}, {SDL_SCANCODE_F13, 0x64}, {SDL_SCANCODE_F14, 0x65},
+        {SDL_SCANCODE_F15, 0x66}, {SDL_SCANCODE_LANG2, 0x70}, {SDL_SCANCODE_INTERNATIONAL1, 0x73},
+        {SDL_SCANCODE_LANG1, 0x79}, {SDL_SCANCODE_INTERNATIONAL4, 0x79},
+        {SDL_SCANCODE_INTERNATIONAL5, 0x7B}, {SDL_SCANCODE_INTERNATIONAL3, 0x7D},
+        {SDL_SCANCODE_KP_EQUALS, 0x8D}, {SDL_SCANCODE_KP_ENTER, 0x9C},
+        {SDL_SCANCODE_RCTRL, 0x9D}, {SDL_SCANCODE_KP_COMMA, 0xB3},
+        {SDL_SCANCODE_KP_DIVIDE, 0xB5}, {SDL_SCANCODE_PRINTSCREEN, 0xB7},
+        {SDL_SCANCODE_RALT, 0xB8}, {SDL_SCANCODE_PAUSE, 0xC5}, {SDL_SCANCODE_HOME, 0xC7},
+        {SDL_SCANCODE_UP, 0xC8}, {SDL_SCANCODE_PAGEUP, 0xC9}, {SDL_SCANCODE_LEFT, 0xCB},
+        {SDL_SCANCODE_RIGHT, 0xCD}, {SDL_SCANCODE_END, 0xCF}, {SDL_SCANCODE_DOWN, 0xD0},
+        {SDL_SCANCODE_PAGEDOWN, 0xD1}, {SDL_SCANCODE_INSERT, 0xD2},
+        {SDL_SCANCODE_DELETE, 0xD3}, {SDL_SCANCODE_LGUI, 0xDB}, {SDL_SCANCODE_RGUI, 0xDC},
+        {SDL_SCANCODE_APPLICATION, 0xDD},
+    };
+    for (const auto& t : table) g_dik[t.sc] = t.dik;
+}
+
+// The program's icon: a yellow star on deep blue, drawn here so it needs no file.
+SDL_Surface* MakeIcon() {
+    const int n = 32;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    auto* px = static_cast<uint32_t*>(s->pixels);
+    const float cx = 15.5f, cy = 16.5f;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float dx = x - cx, dy = y - cy;
+            float a = SDL_atan2f(dy, dx), r = SDL_sqrtf(dx * dx + dy * dy);
+            // five-pointed star: radius swings between 6 and 15 around the centre
+            float k = SDL_cosf(5.0f * (a + 1.5707963f));
+            float edge = 6.0f + 9.0f * (k > 0 ? k * k : 0.0f);
+            uint8_t rgba[4] = {20, 30, 110, 255};
+            if (r <= edge) { rgba[0] = 255; rgba[1] = 220; rgba[2] = 40; }
+            memcpy(px + y * (s->pitch / 4) + x, rgba, 4);
+        }
+    return s;
+}
+
+void OpenPads() {
+    s.pads.clear();
+    int n = SDL_NumJoysticks();
+    for (int i = 0; i < n && s.pads.size() < 16; ++i) {
+        Pad p;
+        if (SDL_IsGameController(i)) {
+            p.controller = SDL_GameControllerOpen(i);
+            if (p.controller) p.joystick = SDL_GameControllerGetJoystick(p.controller);
+        } else {
+            p.joystick = SDL_JoystickOpen(i);
+        }
+        if (p.joystick) s.pads.push_back(p);
+    }
+}
+
+void ClosePads() {
+    for (auto& p : s.pads) {
+        if (p.controller) SDL_GameControllerClose(p.controller);
+        else if (p.joystick) SDL_JoystickClose(p.joystick);
+    }
+    s.pads.clear();
+}
+
+constexpr int kDeadZone = 8000;  // of 32767
+
+int ControllerState(SDL_GameController* c) {
+    // Fixed order: 0 left face, 1 top face, 2 right face, 3 bottom face,
+    // 4/5 shoulders, 6/7 triggers, 8 back, 9 start, 10/11 stick clicks, 12 guide.
+    static const SDL_GameControllerButton order[] = {
+        SDL_CONTROLLER_BUTTON_X,           SDL_CONTROLLER_BUTTON_Y,
+        SDL_CONTROLLER_BUTTON_B,           SDL_CONTROLLER_BUTTON_A,
+        SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+        SDL_CONTROLLER_BUTTON_INVALID,     SDL_CONTROLLER_BUTTON_INVALID,
+        SDL_CONTROLLER_BUTTON_BACK,        SDL_CONTROLLER_BUTTON_START,
+        SDL_CONTROLLER_BUTTON_LEFTSTICK,   SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+        SDL_CONTROLLER_BUTTON_GUIDE,
+    };
+    int m = 0;
+    int ax = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
+    int ay = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
+    if (ay > kDeadZone || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) m |= PAD_DOWN;
+    if (ax < -kDeadZone || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) m |= PAD_LEFT;
+    if (ax > kDeadZone || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) m |= PAD_RIGHT;
+    if (ay < -kDeadZone || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) m |= PAD_UP;
+    for (int k = 0; k < int(sizeof order / sizeof order[0]); ++k) {
+        bool down;
+        if (k == 6) down = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 16000;
+        else if (k == 7) down = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 16000;
+        else down = SDL_GameControllerGetButton(c, order[k]) != 0;
+        if (down) m |= 1 << (4 + k);
+    }
+    return m;
+}
+
+int JoystickState(SDL_Joystick* j) {
+    int m = 0;
+    int ax = SDL_JoystickNumAxes(j) > 0 ? SDL_JoystickGetAxis(j, 0) : 0;
+    int ay = SDL_JoystickNumAxes(j) > 1 ? SDL_JoystickGetAxis(j, 1) : 0;
+    Uint8 hat = SDL_JoystickNumHats(j) > 0 ? SDL_JoystickGetHat(j, 0) : 0;
+    if (ay > kDeadZone || (hat & SDL_HAT_DOWN)) m |= PAD_DOWN;
+    if (ax < -kDeadZone || (hat & SDL_HAT_LEFT)) m |= PAD_LEFT;
+    if (ax > kDeadZone || (hat & SDL_HAT_RIGHT)) m |= PAD_RIGHT;
+    if (ay < -kDeadZone || (hat & SDL_HAT_UP)) m |= PAD_UP;
+    int nb = SDL_JoystickNumButtons(j);
+    for (int k = 0; k < nb && k < 24; ++k)
+        if (SDL_JoystickGetButton(j, k)) m |= 1 << (4 + k);
+    return m;
+}
+
+// Xlib's own answer to a lost display connection is exit(), which runs the
+// program's static destructors underneath a frame that is still in flight. The
+// kit ends the process itself instead, at once and with a word on why; the save
+// files are whole at any moment, since every save replaces its file in one step.
+int DisplayLost(void*) {
+    fprintf(stderr, "%s: the connection to the display was lost\n", CP932ToUtf8(s.settings.title).c_str());
+    fflush(stderr);
+    _exit(kDisplayLostExitCode);
+}
+
+void CatchLostDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || strcmp(driver, "x11") != 0) return;
+    // SDL has loaded the X library already; this only finds it.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) set(&DisplayLost);
+    dlclose(x11);
+}
+
+void ApplyVsync() {
+    if (!s.renderer) return;
+    const bool want = s.settings.vsync;
+    if (want != s.appliedVsync) {
+        SDL_RenderSetVSync(s.renderer, want ? 1 : 0);
+        s.appliedVsync = want;
+    }
+}
+
+bool StartWindow() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    DeviceAllocationsScope scope;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    CatchLostDisplay();
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);  // no pads is fine
+    std::string utf8 = CP932ToUtf8(s.settings.title);
+    Uint32 flags = SDL_WINDOW_SHOWN | (s.settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    s.window = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                kit::kScreenW, kit::kScreenH, flags);
+    if (!s.window) return false;
+    if (s.settings.icon) {
+        if (SDL_Surface* icon = MakeIcon()) {
+            SDL_SetWindowIcon(s.window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+    s.renderer = SDL_CreateRenderer(s.window, -1, s.settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!s.renderer) return false;
+    s.appliedVsync = s.settings.vsync;
+    SDL_RenderSetLogicalSize(s.renderer, kit::kScreenW, kit::kScreenH);  // aspect kept, black bars
+    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+                                  kit::kScreenW, kit::kScreenH);
+    if (!s.texture) return false;
+    OpenPads();
+    return true;
+}
+
+void EndWindow() {
+    ClosePads();
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.texture = nullptr;
+    s.renderer = nullptr;
+    s.window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+}
+
+// Shows the back buffer's picture; also what a redraw of the window shows again.
+void ShowFrame(const uint16_t* back) {
+    SDL_UpdateTexture(s.texture, nullptr, back, kit::kScreenW * 2);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+}
+
+void DeviceCallback(void*, Uint8* stream, int len) {
+    if (!s.toDevice) {
+        s.mix(reinterpret_cast<float*>(stream), size_t(len) / (2 * sizeof(float)));
+        return;
+    }
+    const size_t chunk = 512;
+    s.scratch.resize(chunk * 2);
+    while (SDL_AudioStreamAvailable(s.toDevice) < len) {
+        s.mix(s.scratch.data(), chunk);
+        SDL_AudioStreamPut(s.toDevice, s.scratch.data(), int(chunk * 2 * sizeof(float)));
+    }
+    SDL_AudioStreamGet(s.toDevice, stream, len);
+}
+
+void SilentOutput() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const size_t chunk = size_t(s.rate / 100);
+    std::vector<float> buf(chunk * 2);
+    int64_t done = 0;
+    while (!s.silentQuit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        for (const int64_t due = ms * s.rate / 1000; done < due;) {
+            const size_t n = size_t(std::min<int64_t>(int64_t(chunk), due - done));
+            s.mix(buf.data(), n);
+            done += int64_t(n);
+        }
+    }
+}
+
+bool OpenDevice(int& rate) {
+    DeviceAllocationsScope scope;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    s.audioInit = true;
+    SDL_AudioSpec want{}, have{};
+    want.freq = rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &DeviceCallback;
+    s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    if (s.device == 0) return false;
+    rate = have.freq >= 8000 && have.freq <= 192000 ? have.freq : rate;
+    if (have.format != AUDIO_F32SYS || have.channels != 2 || have.freq != rate) {
+        s.toDevice = SDL_NewAudioStream(AUDIO_F32SYS, 2, rate, have.format, have.channels, have.freq);
+        if (!s.toDevice) {
+            SDL_CloseAudioDevice(s.device);
+            s.device = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+class SdlBackendImpl final : public kit::Backend {
+public:
+    bool Start(const kit::WindowSettings& settings) override {
+        BuildKeyTable();
+        s.settings = settings;
+        s.closed = false;
+        return StartWindow();
+    }
+
+    void End() override {
+        EndWindow();
+        SDL_Quit();
+    }
+
+    bool Pump() override {
+        if (!s.window) return false;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) s.closed = true;
+            else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) s.closed = true;
+        }
+        return !s.closed;
+    }
+
+    void Present(const uint16_t* back) override {
+        if (!s.renderer) return;
+        ShowFrame(back);
+        SDL_RenderPresent(s.renderer);
+    }
+
+    int SetWindowed(bool windowed) override {
+        s.settings.windowed = windowed;
+        if (!s.window) return 0;
+        return SDL_SetWindowFullscreen(s.window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 ? 0 : -1;
+    }
+
+    void SetTitle(const std::string& title) override {
+        s.settings.title = title;
+        if (s.window) SDL_SetWindowTitle(s.window, CP932ToUtf8(title).c_str());
+    }
+
+    void SetVsync(bool vsync) override {
+        s.settings.vsync = vsync;
+        ApplyVsync();
+    }
+
+    int PadState(int pad) override {
+        if (size_t(pad) > s.pads.size()) return 0;
+        const Pad& p = s.pads[size_t(pad - 1)];
+        if (!SDL_JoystickGetAttached(p.joystick)) return 0;  // states come in with PumpMessages
+        return p.controller ? ControllerState(p.controller) : JoystickState(p.joystick);
+    }
+
+    int PadCount() override { return int(s.pads.size()); }
+
+    void Keyboard(char* keys) override {
+        memset(keys, 0, 256);
+        int n = 0;
+        const Uint8* st = SDL_GetKeyboardState(&n);
+        for (int sc = 0; sc < n && sc < SDL_NUM_SCANCODES; ++sc)
+            if (st[sc] && g_dik[sc]) keys[g_dik[sc]] = 1;
+    }
+
+    int ClockMs() override { return kit::SystemClockMs(); }
+    void Sleep(unsigned int ms) override { kit::SystemSleep(ms); }
+
+    void MessageBox(const std::string& text, const std::string& caption) override {
+        std::string t = CP932ToUtf8(text), c = CP932ToUtf8(caption);
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), s.window) != 0)
+            kit::PrintMessage(text, caption);
+    }
+
+    bool OpenAudio(int& rate, kit::MixCallback mix) override {
+        s.mix = mix;
+        if (!OpenDevice(rate)) CloseDevice();
+        s.rate = rate;
+        return true;
+    }
+
+    void ResumeAudio() override {
+        if (s.device) {
+            SDL_PauseAudioDevice(s.device, 0);
+        } else {
+            s.silentQuit = false;
+            s.silent = std::thread(SilentOutput);
+        }
+    }
+
+    void CloseAudio() override {
+        if (s.silent.joinable()) {
+            s.silentQuit = true;
+            s.silent.join();
+        }
+        CloseDevice();
+    }
+
+private:
+    static void CloseDevice() {
+        if (s.device) SDL_CloseAudioDevice(s.device);
+        s.device = 0;
+        if (s.toDevice) SDL_FreeAudioStream(s.toDevice);
+        s.toDevice = nullptr;
+        if (s.audioInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        s.audioInit = false;
+    }
+};
+
+}  // namespace
+
+namespace kit {
+
+Backend& SdlBackend() {
+    static SdlBackendImpl backend;
+    return backend;
+}
+
+}  // namespace kit
+
+namespace kit_test {
+
+bool ReadPresentedFrame(std::vector<uint16_t>& out) {
+    if (!s.renderer || !s.window) return false;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(s.renderer, &w, &h);
+    if (w <= 0 || h <= 0) return false;
+    // Reading the front buffer is unreliable; draw the frame again and read it before presenting.
+    ShowFrame(kit::BackBuffer());
+    std::vector<uint32_t> px(size_t(w) * size_t(h));
+    if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0)
+        return false;
+    SDL_RenderPresent(s.renderer);
+    // Logical 640x480 sits centred in the output, scaled with the aspect kept.
+    float scale = std::min(float(w) / kit::kScreenW, float(h) / kit::kScreenH);
+    int ox = int((w - kit::kScreenW * scale) / 2), oy = int((h - kit::kScreenH * scale) / 2);
+    out.assign(size_t(kit::kScreenW) * kit::kScreenH, 0);
+    for (int y = 0; y < kit::kScreenH; ++y)
+        for (int x = 0; x < kit::kScreenW; ++x) {
+            int sx = ox + int((x + 0.5f) * scale), sy = oy + int((y + 0.5f) * scale);
+            if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+            uint32_t p = px[size_t(sy) * size_t(w) + size_t(sx)];
+            out[size_t(y) * kit::kScreenW + size_t(x)] =
+                kit::Pack565((p >> 16) & 255, (p >> 8) & 255, p & 255);
+        }
+    return true;
+}
+
+}  // namespace kit_test

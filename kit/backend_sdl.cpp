@@ -151,11 +151,13 @@ void ClosePads() {
 constexpr int kDeadZone = 8000;  // of 32767
 
 int ControllerState(SDL_GameController* c) {
-    // Fixed order: 0 left face, 1 top face, 2 right face, 3 bottom face,
+    // Fixed order: 0 right face, 1 top face, 2 left face, 3 bottom face,
     // 4/5 shoulders, 6/7 triggers, 8 back, 9 start, 10/11 stick clicks, 12 guide.
+    // Decide (button 3) is the bottom face and cancel (button 0) the right one,
+    // where the controller's own button names put them.
     static const SDL_GameControllerButton order[] = {
-        SDL_CONTROLLER_BUTTON_X,           SDL_CONTROLLER_BUTTON_Y,
-        SDL_CONTROLLER_BUTTON_B,           SDL_CONTROLLER_BUTTON_A,
+        SDL_CONTROLLER_BUTTON_B,           SDL_CONTROLLER_BUTTON_Y,
+        SDL_CONTROLLER_BUTTON_X,           SDL_CONTROLLER_BUTTON_A,
         SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
         SDL_CONTROLLER_BUTTON_INVALID,     SDL_CONTROLLER_BUTTON_INVALID,
         SDL_CONTROLLER_BUTTON_BACK,        SDL_CONTROLLER_BUTTON_START,

@@ -7,6 +7,7 @@
 
 #include "board/Characters.h"
 #include "framework/GameState.h"
+#include "framework/KeyRepeat.h"
 #include "framework/Owners.h"
 #include "kit/kit.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int kCols = C_Field::kColumns;
 constexpr int kRowCount = C_Field::kRows;
+constexpr int kRepeatDelay = 10;
 
 bool AbilitiesOn() { return gameState.abilitiesOn; }
 
@@ -383,7 +385,7 @@ void C_Field::Launch() {
 
 void C_Field::MoveCursorLeft() {
     leftRepeat += 1;
-    const bool step = leftRepeat == 1 || (leftRepeat % 3 == 0 && leftRepeat >= 10);
+    const bool step = RepeatActs(leftRepeat, kRepeatDelay);
     if (step && cursor > 0) {
         cursor -= 1;
         PlaySound(moveSound, 1);
@@ -392,7 +394,7 @@ void C_Field::MoveCursorLeft() {
 
 void C_Field::MoveCursorRight() {
     rightRepeat += 1;
-    const bool step = rightRepeat == 1 || (rightRepeat % 3 == 0 && rightRepeat >= 10);
+    const bool step = RepeatActs(rightRepeat, kRepeatDelay);
     if (step && cursor < kCols - 1) {
         cursor += 1;
         PlaySound(moveSound, 1);

@@ -1,5 +1,6 @@
 #include "screens/C_Debug.h"
 
+#include "framework/KeyRepeat.h"
 #include "kit/kit.h"
 
 namespace {
@@ -7,8 +8,6 @@ namespace {
 constexpr int kFirst = 1;
 constexpr int kLast = 12;
 constexpr int kRepeatDelay = 20;
-
-bool RepeatActs(int count) { return count == 1 || (count % 3 == 0 && count >= kRepeatDelay); }
 
 const char* const kEntries[kLast] = {
     "ロゴ", "タイトル", "メニュー", "キャラ選択", "ストーリー", "１人プレイ",
@@ -32,13 +31,13 @@ bool C_Debug::Update() {
     const bool downHeld = input->IsHeld(BUTTON_DOWN, 1);
     if (upHeld) {  // up wins when both are held
         ++up;
-        if (RepeatActs(up)) {
+        if (RepeatActs(up, kRepeatDelay)) {
             if (cursor != kFirst) --cursor;
             else if (up == 1) cursor = kLast;  // wrap on a fresh press only
         }
     } else if (downHeld) {
         ++down;
-        if (RepeatActs(down)) {
+        if (RepeatActs(down, kRepeatDelay)) {
             if (cursor != kLast) ++cursor;
             else if (down == 1) cursor = kFirst;
         }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/GameState.h"
+#include "framework/KeyRepeat.h"
 #include "kit/kit.h"
 
 namespace {
@@ -220,8 +221,7 @@ bool C_Menu::Held(int binding) const { return input->IsHeld(binding, 1); }
 
 bool C_Menu::Step(int direction, int binding) {
     if (!Held(binding)) return false;
-    const int count = ++repeatCount[PLAYER_1][direction];
-    return count == 1 || (count % 3 == 0 && count >= kRepeatDelay);
+    return RepeatActs(++repeatCount[PLAYER_1][direction], kRepeatDelay);
 }
 
 void C_Menu::Choose(bool back) {

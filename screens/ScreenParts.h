@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/KeyRepeat.h"
 #include "framework/Owners.h"
 
 class C_Scene;
@@ -17,10 +18,6 @@ void DrawChequer(int scroll, const std::shared_ptr<C_Image>& even, const std::sh
 
 // A text drawn first one pixel right and down in the shadow colour, then at its place.
 void DrawShadowedText(int x, int y, const char* text, unsigned int main, unsigned int shadow, int font);
-
-// A held direction acts on the first frame of its press, then on every third
-// frame from delay on.
-inline bool RepeatActs(int count, int delay) { return count == 1 || (count % 3 == 0 && count >= delay); }
 
 // "./Material/CG/Character/Dnn_<kind>.png" of character 0..10, kind like
 // "Normal1" or "Lose2"; 11 and anything else give the random sheet.

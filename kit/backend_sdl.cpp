@@ -5,6 +5,7 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "kit/leakcheck.h"
+#include "kit/message_box.h"
 #include "kit/sjis.h"
 
 #include <SDL2/SDL.h>
@@ -25,6 +26,8 @@ namespace {
 struct Pad {
     SDL_GameController* controller = nullptr;
     SDL_Joystick* joystick = nullptr;
+    SDL_JoystickID id = -1;
+    int taps = 0;  // bits that went down since the state was last read
 };
 
 struct Sdl {
@@ -35,6 +38,7 @@ struct Sdl {
     bool appliedVsync = false;
     bool closed = false;
     std::vector<Pad> pads;
+    unsigned char keyTaps[256] = {};  // keys that went down since the last snapshot
 
     // audio
     bool audioInit = false;
@@ -136,7 +140,9 @@ void OpenPads() {
         } else {
             p.joystick = SDL_JoystickOpen(i);
         }
-        if (p.joystick) s.pads.push_back(p);
+        if (!p.joystick) continue;
+        p.id = SDL_JoystickInstanceID(p.joystick);
+        s.pads.push_back(p);
     }
 }
 
@@ -150,20 +156,40 @@ void ClosePads() {
 
 constexpr int kDeadZone = 8000;  // of 32767
 
+// Fixed order: 0 right face, 1 top face, 2 left face, 3 bottom face,
+// 4/5 shoulders, 6/7 triggers, 8 back, 9 start, 10/11 stick clicks, 12 guide.
+// Decide (button 3) is the bottom face and cancel (button 0) the right one,
+// where the controller's own button names put them.
+const SDL_GameControllerButton kButtonOrder[] = {
+    SDL_CONTROLLER_BUTTON_B,           SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_X,           SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_INVALID,     SDL_CONTROLLER_BUTTON_INVALID,
+    SDL_CONTROLLER_BUTTON_BACK,        SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,   SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_GUIDE,
+};
+constexpr int kOrderedButtons = int(sizeof kButtonOrder / sizeof kButtonOrder[0]);
+
+// The kit's bit of a controller button: a direction for the d-pad.
+int ControllerButtonBit(int button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PAD_DOWN;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PAD_LEFT;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PAD_RIGHT;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PAD_UP;
+    }
+    for (int k = 0; k < kOrderedButtons; ++k)
+        if (kButtonOrder[k] == button) return 1 << (4 + k);
+    return 0;
+}
+
+int HatBits(Uint8 hat) {
+    return (hat & SDL_HAT_DOWN ? PAD_DOWN : 0) | (hat & SDL_HAT_LEFT ? PAD_LEFT : 0) |
+           (hat & SDL_HAT_RIGHT ? PAD_RIGHT : 0) | (hat & SDL_HAT_UP ? PAD_UP : 0);
+}
+
 int ControllerState(SDL_GameController* c) {
-    // Fixed order: 0 right face, 1 top face, 2 left face, 3 bottom face,
-    // 4/5 shoulders, 6/7 triggers, 8 back, 9 start, 10/11 stick clicks, 12 guide.
-    // Decide (button 3) is the bottom face and cancel (button 0) the right one,
-    // where the controller's own button names put them.
-    static const SDL_GameControllerButton order[] = {
-        SDL_CONTROLLER_BUTTON_B,           SDL_CONTROLLER_BUTTON_Y,
-        SDL_CONTROLLER_BUTTON_X,           SDL_CONTROLLER_BUTTON_A,
-        SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-        SDL_CONTROLLER_BUTTON_INVALID,     SDL_CONTROLLER_BUTTON_INVALID,
-        SDL_CONTROLLER_BUTTON_BACK,        SDL_CONTROLLER_BUTTON_START,
-        SDL_CONTROLLER_BUTTON_LEFTSTICK,   SDL_CONTROLLER_BUTTON_RIGHTSTICK,
-        SDL_CONTROLLER_BUTTON_GUIDE,
-    };
     int m = 0;
     int ax = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
     int ay = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
@@ -171,25 +197,25 @@ int ControllerState(SDL_GameController* c) {
     if (ax < -kDeadZone || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) m |= PAD_LEFT;
     if (ax > kDeadZone || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) m |= PAD_RIGHT;
     if (ay < -kDeadZone || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) m |= PAD_UP;
-    for (int k = 0; k < int(sizeof order / sizeof order[0]); ++k) {
+    for (int k = 0; k < kOrderedButtons; ++k) {
         bool down;
         if (k == 6) down = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 16000;
         else if (k == 7) down = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 16000;
-        else down = SDL_GameControllerGetButton(c, order[k]) != 0;
+        else down = SDL_GameControllerGetButton(c, kButtonOrder[k]) != 0;
         if (down) m |= 1 << (4 + k);
     }
     return m;
 }
 
 int JoystickState(SDL_Joystick* j) {
-    int m = 0;
     int ax = SDL_JoystickNumAxes(j) > 0 ? SDL_JoystickGetAxis(j, 0) : 0;
     int ay = SDL_JoystickNumAxes(j) > 1 ? SDL_JoystickGetAxis(j, 1) : 0;
     Uint8 hat = SDL_JoystickNumHats(j) > 0 ? SDL_JoystickGetHat(j, 0) : 0;
-    if (ay > kDeadZone || (hat & SDL_HAT_DOWN)) m |= PAD_DOWN;
-    if (ax < -kDeadZone || (hat & SDL_HAT_LEFT)) m |= PAD_LEFT;
-    if (ax > kDeadZone || (hat & SDL_HAT_RIGHT)) m |= PAD_RIGHT;
-    if (ay < -kDeadZone || (hat & SDL_HAT_UP)) m |= PAD_UP;
+    int m = HatBits(hat);
+    if (ay > kDeadZone) m |= PAD_DOWN;
+    if (ax < -kDeadZone) m |= PAD_LEFT;
+    if (ax > kDeadZone) m |= PAD_RIGHT;
+    if (ay < -kDeadZone) m |= PAD_UP;
     int nb = SDL_JoystickNumButtons(j);
     for (int k = 0; k < nb && k < 24; ++k)
         if (SDL_JoystickGetButton(j, k)) m |= 1 << (4 + k);
@@ -227,13 +253,27 @@ void ApplyVsync() {
     }
 }
 
-bool StartWindow() {
+bool StartVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The box is a window of its own; closing it must not ask the game to quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     DeviceAllocationsScope scope;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     CatchLostDisplay();
+    return true;
+}
+
+// Without a display, video starts on a driver that shows nothing.
+bool OnScreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
+}
+
+bool StartWindow() {
+    if (!StartVideo()) return false;
+    DeviceAllocationsScope scope;
     SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);  // no pads is fine
     std::string utf8 = CP932ToUtf8(s.settings.title);
     Uint32 flags = SDL_WINDOW_SHOWN | (s.settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -276,6 +316,93 @@ void ShowFrame(const uint16_t* back) {
     SDL_RenderClear(s.renderer);
     SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
 }
+
+// The message box: a small window of its own over the game's, which blocks
+// until Enter, Space, Esc, a click on OK or its close button.
+class Box {
+public:
+    Box(const std::string& text, const std::string& caption) : layout_(kit::LayOutBox(text)) {
+        const bool textRan = kit::TextRunning();
+        if (textRan || kit::TextStart()) pixels_ = kit::PaintBox(layout_);
+        if (!textRan) kit::TextEnd();
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (s.window && !(SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN)) {
+            int gx, gy, gw, gh;
+            SDL_GetWindowPosition(s.window, &gx, &gy);
+            SDL_GetWindowSize(s.window, &gw, &gh);
+            x = gx + (gw - layout_.width) / 2;
+            y = gy + (gh - layout_.height) / 2;
+        }
+        if (pixels_.empty()) return;
+        window_ = SDL_CreateWindow(CP932ToUtf8(caption).c_str(), x, y, layout_.width, layout_.height,
+                                   SDL_WINDOW_SHOWN);
+        if (!window_) return;
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_)
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STATIC,
+                                         layout_.width, layout_.height);
+        if (texture_) SDL_UpdateTexture(texture_, nullptr, pixels_.data(), layout_.width * 2);
+    }
+
+    ~Box() {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+    }
+
+    bool Ok() const { return texture_ != nullptr; }
+
+    void Run() {
+        Show();
+        SDL_RaiseWindow(window_);
+        const Uint32 id = SDL_GetWindowID(window_);
+        for (bool done = false; !done;) {
+            SDL_Event e;
+            if (!SDL_WaitEventTimeout(&e, 100)) continue;
+            switch (e.type) {
+            case SDL_KEYDOWN:
+                if (e.key.windowID == id && !e.key.repeat) {
+                    const SDL_Keycode k = e.key.keysym.sym;
+                    done = k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE || k == SDLK_ESCAPE;
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                done = e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT &&
+                       kit::OnBoxButton(layout_, e.button.x, e.button.y);
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.windowID == id) {
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
+                    else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Show();
+                } else if (s.window && e.window.windowID == SDL_GetWindowID(s.window)) {
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.closed = true;
+                    else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && s.renderer) {
+                        // the game's window keeps its last picture meanwhile
+                        ShowFrame(kit::BackBuffer());
+                        SDL_RenderPresent(s.renderer);
+                    }
+                }
+                break;
+            case SDL_QUIT:
+                s.closed = true;
+                break;
+            }
+        }
+    }
+
+private:
+    void Show() {
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    kit::BoxLayout layout_;
+    std::vector<uint16_t> pixels_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+};
 
 void DeviceCallback(void*, Uint8* stream, int len) {
     if (!s.toDevice) {
@@ -332,12 +459,46 @@ bool OpenDevice(int& rate) {
     return true;
 }
 
+Pad* FindPad(SDL_JoystickID id) {
+    for (Pad& p : s.pads)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+// A press counts at the next read of the state even when it is released
+// before then, so no tap is lost between two frames. Axes have no taps.
+void Handle(const SDL_Event& e) {
+    Pad* p = nullptr;
+    switch (e.type) {
+    case SDL_QUIT:
+        s.closed = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.closed = true;
+        break;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.scancode < SDL_NUM_SCANCODES) s.keyTaps[g_dik[e.key.keysym.scancode]] = 1;
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if ((p = FindPad(e.cbutton.which)) && p->controller) p->taps |= ControllerButtonBit(e.cbutton.button);
+        break;
+    case SDL_JOYBUTTONDOWN:
+        if ((p = FindPad(e.jbutton.which)) && !p->controller && e.jbutton.button < 24)
+            p->taps |= 1 << (4 + e.jbutton.button);
+        break;
+    case SDL_JOYHATMOTION:
+        if ((p = FindPad(e.jhat.which)) && !p->controller && e.jhat.hat == 0) p->taps |= HatBits(e.jhat.value);
+        break;
+    }
+}
+
 class SdlBackendImpl final : public kit::Backend {
 public:
     bool Start(const kit::WindowSettings& settings) override {
         BuildKeyTable();
         s.settings = settings;
         s.closed = false;
+        memset(s.keyTaps, 0, sizeof s.keyTaps);
         return StartWindow();
     }
 
@@ -349,10 +510,7 @@ public:
     bool Pump() override {
         if (!s.window) return false;
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) s.closed = true;
-            else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) s.closed = true;
-        }
+        while (SDL_PollEvent(&e)) Handle(e);
         return !s.closed;
     }
 
@@ -380,9 +538,11 @@ public:
 
     int PadState(int pad) override {
         if (size_t(pad) > s.pads.size()) return 0;
-        const Pad& p = s.pads[size_t(pad - 1)];
+        Pad& p = s.pads[size_t(pad - 1)];
+        const int taps = p.taps;
+        p.taps = 0;
         if (!SDL_JoystickGetAttached(p.joystick)) return 0;  // states come in with PumpMessages
-        return p.controller ? ControllerState(p.controller) : JoystickState(p.joystick);
+        return taps | (p.controller ? ControllerState(p.controller) : JoystickState(p.joystick));
     }
 
     int PadCount() override { return int(s.pads.size()); }
@@ -393,15 +553,28 @@ public:
         const Uint8* st = SDL_GetKeyboardState(&n);
         for (int sc = 0; sc < n && sc < SDL_NUM_SCANCODES; ++sc)
             if (st[sc] && g_dik[sc]) keys[g_dik[sc]] = 1;
+        for (int k = 1; k < 256; ++k) keys[k] = char(keys[k] | s.keyTaps[k]);
+        memset(s.keyTaps, 0, sizeof s.keyTaps);
     }
 
     int ClockMs() override { return kit::SystemClockMs(); }
     void Sleep(unsigned int ms) override { kit::SystemSleep(ms); }
 
     void MessageBox(const std::string& text, const std::string& caption) override {
-        std::string t = CP932ToUtf8(text), c = CP932ToUtf8(caption);
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), s.window) != 0)
+        // Before the game's window exists, and without a display at all, too.
+        const bool videoRan = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+        if (!videoRan && !StartVideo()) {
             kit::PrintMessage(text, caption);
+            return;
+        }
+        if (OnScreen()) {
+            Box box(text, caption);
+            if (box.Ok()) box.Run();
+            else kit::PrintMessage(text, caption);
+        } else {
+            kit::PrintMessage(text, caption);  // nobody could see a box, nor close it
+        }
+        if (!videoRan) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     bool OpenAudio(int& rate, kit::MixCallback mix) override {

@@ -33,6 +33,21 @@ struct DrawState {
 };
 DrawState& State();
 
+// While it lives, every draw goes to another RGB565 picture of width x height,
+// with the plain draw state (no blending, full brightness); then back as it was.
+class DrawTargetScope {
+public:
+    DrawTargetScope(uint16_t* pixels, int width, int height);
+    ~DrawTargetScope();
+    DrawTargetScope(const DrawTargetScope&) = delete;
+    DrawTargetScope& operator=(const DrawTargetScope&) = delete;
+
+private:
+    uint16_t* savedPixels_;
+    int savedW_, savedH_;
+    DrawState savedState_;
+};
+
 // Blends an 8-bit coverage mask of a colour at (x, y), clipped to the screen,
 // through the blend mode and the brightness (text uses it).
 void BlitCoverage(int x, int y, const uint8_t* coverage, int w, int h, int pitch, uint8_t r,
@@ -60,6 +75,7 @@ bool ReadWholeFile(const char* path, std::string& out);
 // Parts started and ended by StartLibrary / EndLibrary.
 bool TextStart();
 void TextEnd();
+bool TextRunning();
 bool SoundStart();  // false only when the mixer cannot run at all
 void SoundEnd();
 int SoundDelete(int handle);

@@ -26,6 +26,13 @@ using kit::kScreenW;
 uint16_t g_back[kScreenW * kScreenH];
 kit::DrawState g_state;
 
+// Where drawing goes: the back buffer, or for a while another picture.
+struct Target {
+    uint16_t* px;
+    int w, h;
+};
+Target g_target = {g_back, kScreenW, kScreenH};
+
 struct Image {
     int w = 0, h = 0;
     std::vector<uint16_t> px;    // RGB565
@@ -152,8 +159,8 @@ bool ClipBox(int x, int y, int w, int h, Clip& c) {
     c.h = h;
     if (c.dx < 0) { c.sx = -c.dx; c.w += c.dx; c.dx = 0; }
     if (c.dy < 0) { c.sy = -c.dy; c.h += c.dy; c.dy = 0; }
-    if (c.dx + c.w > kScreenW) c.w = kScreenW - c.dx;
-    if (c.dy + c.h > kScreenH) c.h = kScreenH - c.dy;
+    if (c.dx + c.w > g_target.w) c.w = g_target.w - c.dx;
+    if (c.dy + c.h > g_target.h) c.h = g_target.h - c.dy;
     return c.w > 0 && c.h > 0;
 }
 
@@ -206,7 +213,7 @@ void DrawImageRect(const Graphic& gr, int x, int y, bool useAlpha) {
         size_t srcIndex = size_t(gr.y0 + c.sy + row) * size_t(img.w) + size_t(gr.x0 + c.sx);
         const uint16_t* src = img.px.data() + srcIndex;
         const uint8_t* alpha = hasAlpha ? img.alpha.data() + srcIndex : nullptr;
-        uint16_t* dst = g_back + size_t(c.dy + row) * kScreenW + size_t(c.dx);
+        uint16_t* dst = g_target.px + size_t(c.dy + row) * size_t(g_target.w) + size_t(c.dx);
         if (!alpha && bright && weight == 255) {
             memcpy(dst, src, size_t(c.w) * 2);
             continue;
@@ -270,7 +277,7 @@ void FillBox(int x, int y, int w, int h, uint8_t r8, uint8_t g8, uint8_t b8) {
     uint16_t solid = uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
     uint32_t a256 = To256(weight);
     for (int row = 0; row < c.h; ++row) {
-        uint16_t* dst = g_back + size_t(c.dy + row) * kScreenW + size_t(c.dx);
+        uint16_t* dst = g_target.px + size_t(c.dy + row) * size_t(g_target.w) + size_t(c.dx);
         if (weight == 255) std::fill(dst, dst + c.w, solid);
         else
             for (int i = 0; i < c.w; ++i) dst[i] = Blend(solid, dst[i], a256, a256);
@@ -385,6 +392,18 @@ std::shared_ptr<Image> LoadImage(const char* path) {
 
 namespace kit {
 uint16_t* BackBuffer() { return g_back; }
+
+DrawTargetScope::DrawTargetScope(uint16_t* pixels, int width, int height)
+    : savedPixels_(g_target.px), savedW_(g_target.w), savedH_(g_target.h), savedState_(g_state) {
+    g_target = {pixels, width, height};
+    g_state = DrawState();
+}
+
+DrawTargetScope::~DrawTargetScope() {
+    g_target = {savedPixels_, savedW_, savedH_};
+    g_state = savedState_;
+}
+
 DrawState& State() { return g_state; }
 bool LogEnabled() { return g_logOn; }
 void LogCall(const LogEntry& e) {
@@ -404,7 +423,7 @@ void BlitCoverage(int x, int y, const uint8_t* coverage, int w, int h, int pitch
     const uint32_t w256 = To256(weight);
     for (int row = 0; row < c.h; ++row) {
         const uint8_t* cov = coverage + size_t(c.sy + row) * size_t(pitch) + size_t(c.sx);
-        uint16_t* dst = g_back + size_t(c.dy + row) * kScreenW + size_t(c.dx);
+        uint16_t* dst = g_target.px + size_t(c.dy + row) * size_t(g_target.w) + size_t(c.dx);
         for (int i = 0; i < c.w; ++i) {
             uint32_t a = cov[i];
             if (a == 0) continue;

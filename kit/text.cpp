@@ -291,6 +291,8 @@ bool TextStart() {
     return FT_Init_FreeType(&g.ft) == 0;
 }
 
+bool TextRunning() { return g.ft != nullptr; }
+
 int LiveFontCount() { return int(g.fonts.size()); }
 
 void TextEnd() {

@@ -429,7 +429,8 @@ namespace {
 
 // With a window the mixer feeds the audio device (SDL's dummy driver in CI)
 // from its own thread, and a play ends there as it does against the null output.
-TEST(SoundDevice, PlayReachesTheOutputAndEnds) {
+// Plays 0.1 s of a constant level panned right and checks what was mixed.
+void PlayToTheEnd() {
     sound_files::TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     kit_test::Reset();
@@ -454,6 +455,17 @@ TEST(SoundDevice, PlayReachesTheOutputAndEnds) {
     }
     EXPECT_NEAR(double(loud), 0.1 * kit_test::SoundMixRate(), 0.01 * kit_test::SoundMixRate());
     EndLibrary();
+}
+
+TEST(SoundDevice, PlayReachesTheOutputAndEnds) { PlayToTheEnd(); }
+
+TEST(SoundDevice, WithoutAnAudioDeviceAPlayStillEndsInRealTime) {
+    const char* was = getenv("SDL_AUDIODRIVER");
+    const std::string saved = was ? was : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);  // the audio part of SDL cannot start
+    PlayToTheEnd();
+    if (was) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

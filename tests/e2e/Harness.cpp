@@ -1,11 +1,13 @@
 #include "tests/e2e/Harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -172,8 +174,41 @@ std::string CopyGameFolder(const std::string& prepared, const std::string& name)
     return dir;
 }
 
-Game::Game(const Xserver& x, const std::string& folder, const std::string& stderrPath)
-    : x_(x), folder_(folder), stderrPath_(stderrPath) {
+User Unprivileged() {
+    // nobody and nogroup
+    return geteuid() == 0 ? User{65534, 65534} : User{};
+}
+
+bool Become(User user) {
+    if (!user.Other()) return true;
+    return setgroups(0, nullptr) == 0 && setgid(gid_t(user.gid)) == 0 && setuid(uid_t(user.uid)) == 0;
+}
+
+bool Can(User user, const std::string& path, int openFlags) {
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (!Become(user)) _exit(2);
+        if (!path.empty() && path.back() == '/') {
+            std::string name = path + "probe-XXXXXX";
+            const int fd = mkstemp(&name[0]);
+            if (fd < 0) _exit(1);
+            close(fd);
+            unlink(name.c_str());
+            _exit(0);
+        }
+        _exit(open(path.c_str(), openFlags) >= 0 ? 0 : 1);
+    }
+    return Reap(pid, true) == 0;
+}
+
+bool GiveTo(User user, const std::string& path) {
+    if (!user.Other()) return true;
+    return Run({"chown", "-R", std::to_string(user.uid) + ":" + std::to_string(user.gid), path}) == 0;
+}
+
+Game::Game(const Xserver& x, const std::string& folder, const std::string& stderrPath, User user)
+    : x_(x), folder_(folder), stderrPath_(stderrPath), user_(user) {
     Launch();
 }
 
@@ -194,6 +229,7 @@ void Game::Launch() {
         int err = open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err >= 0) dup2(err, 2);
     }
+    if (!Become(user_)) _exit(126);
     execl(PLINOA_E2E_PROGRAM, PLINOA_E2E_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
 }
@@ -211,13 +247,37 @@ int Game::Xdo(const std::vector<std::string>& args, std::string* out, int timeou
     return Run(argv, out, timeoutMs);
 }
 
-bool Game::WaitWindow(int timeoutMs) {
+std::string Game::FindWindow(const std::string& title) {
+    std::string out;
+    if (Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid_)}, &out, 10000) != 0) return "";
+    for (size_t start = 0; start < out.size();) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        const std::string window = out.substr(start, end - start);
+        start = end + 1;
+        if (window.empty()) continue;
+        if (title.empty()) return window;
+        // The title's bytes as hex, whatever the locale makes of them as text.
+        std::string prop;
+        if (Run({"env", "DISPLAY=" + x_.Display(), "xprop", "-id", window, "-f", "_NET_WM_NAME", "8x",
+                 "_NET_WM_NAME"},
+                &prop) != 0)
+            continue;
+        std::string bytes;
+        for (size_t i = prop.find("0x"); i != std::string::npos; i = prop.find("0x", i + 2))
+            bytes += char(std::strtol(prop.c_str() + i, nullptr, 16));
+        if (bytes == title) return window;
+    }
+    return "";
+}
+
+std::string Game::AwaitWindow(const std::string& title, bool focus, int timeoutMs) {
     auto start = Clock::now();
     int refused = 0;
     while (ElapsedMs(start) < timeoutMs) {
         if (pid_ <= 0) {
             fprintf(stderr, "e2e: the game could not be started\n");
-            return false;
+            return "";
         }
         const int code = Reap(pid_, false);
         if (code != -1000) {
@@ -233,22 +293,37 @@ bool Game::WaitWindow(int timeoutMs) {
             exitCode_ = code;
             pid_ = -1;
             fprintf(stderr, "e2e: the game ended (exit code %d) before its window was seen\n", code);
-            return false;
+            return "";
         }
-        std::string out;
-        if (Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid_)}, &out, 10000) == 0) {
-            const std::string window = out.substr(0, out.find('\n'));
-            // The focus (handed on by a window manager, when there is one) can
-            // take longer than one wait on a loaded machine.
-            if (!window.empty() && Xdo({"windowfocus", "--sync", window}, nullptr, 10000) == 0) {
-                window_ = window;
-                return true;
-            }
-        }
+        const std::string window = FindWindow(title);
+        // The focus (handed on by a window manager, when there is one) can
+        // take longer than one wait on a loaded machine.
+        if (!window.empty() && (!focus || Xdo({"windowfocus", "--sync", window}, nullptr, 10000) == 0))
+            return window;
         SleepMs(100);
     }
-    fprintf(stderr, "e2e: no window of the game took the focus within %d ms\n", timeoutMs);
-    return false;
+    fprintf(stderr, "e2e: no window \"%s\" of the game %s within %d ms\n", title.c_str(),
+            focus ? "took the focus" : "showed", timeoutMs);
+    return "";
+}
+
+bool Game::WaitWindow(int timeoutMs, const std::string& title) {
+    const std::string window = AwaitWindow(title, true, timeoutMs);
+    if (window.empty()) return false;
+    window_ = window;
+    return true;
+}
+
+std::string Game::WaitWindowTitled(const std::string& title, int timeoutMs) {
+    return AwaitWindow(title, false, timeoutMs);
+}
+
+bool Game::ShowsWindowTitled(const std::string& title) { return pid_ > 0 && !FindWindow(title).empty(); }
+
+bool Game::Tap(const std::string& key, const std::string& window) {
+    const std::string to = window.empty() ? window_ : window;
+    if (to.empty() || Xdo({"windowfocus", "--sync", to}, nullptr, 10000) != 0) return false;
+    return Xdo({"key", "--delay", "0", key}) == 0;
 }
 
 void Game::Press(const std::string& key, int holdMs) {
@@ -289,10 +364,38 @@ bool Game::Shot(Screen& out) {
     return true;
 }
 
-bool Game::Geometry(int& x, int& y, int& w, int& h) {
-    if (window_.empty()) return false;
+bool Game::ShotOf(const std::string& window, Screen& out) {
+    std::string raw;
+    if (window.empty() ||
+        Run({"env", "DISPLAY=" + x_.Display(), "import", "-silent", "-window", window, "-depth", "8", "ppm:-"},
+            &raw) != 0)
+        return false;
+    // "P6", width, height and 255, apart by white space, then one more and the pixels.
+    size_t at = 0;
+    auto word = [&] {
+        while (at < raw.size() && std::isspace(static_cast<unsigned char>(raw[at]))) ++at;
+        const size_t from = at;
+        while (at < raw.size() && !std::isspace(static_cast<unsigned char>(raw[at]))) ++at;
+        return raw.substr(from, at - from);
+    };
+    const std::string magic = word();
+    const int w = std::atoi(word().c_str()), h = std::atoi(word().c_str()), max = std::atoi(word().c_str());
+    ++at;
+    if (magic != "P6" || w <= 0 || h <= 0 || max != 255 || at > raw.size() ||
+        raw.size() - at != size_t(w) * size_t(h) * 3u)
+        return false;
+    out.w = w;
+    out.h = h;
+    out.rgb.assign(raw.begin() + long(at), raw.end());
+    return true;
+}
+
+bool Game::Geometry(int& x, int& y, int& w, int& h) { return GeometryOf(window_, x, y, w, h); }
+
+bool Game::GeometryOf(const std::string& window, int& x, int& y, int& w, int& h) {
+    if (window.empty()) return false;
     std::string out;
-    if (Xdo({"getwindowgeometry", "--shell", window_}, &out) != 0) return false;
+    if (Xdo({"getwindowgeometry", "--shell", window}, &out) != 0) return false;
     // Lines of KEY=value.
     int found = 0;
     size_t start = 0;

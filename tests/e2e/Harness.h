@@ -49,14 +49,37 @@ private:
 // A copy of a prepared game folder in a scratch place.
 std::string CopyGameFolder(const std::string& prepared, const std::string& name);
 
+// Whom a program runs as: the test's own user, or another one's ids (which
+// takes a test that runs as root).
+struct User {
+    int uid = -1, gid = -1;  // -1: the test's own
+    bool Other() const { return uid >= 0; }
+};
+// An unprivileged user, when the test runs as root; else the test's own.
+User Unprivileged();
+// In a forked child before exec: takes on the user's ids, with no groups besides.
+bool Become(User user);
+// Whether the user could open the file for reading or writing (O_RDONLY / O_WRONLY),
+// or create files in a folder (a path ending in '/').
+bool Can(User user, const std::string& path, int openFlags);
+// Gives a file or folder and all within to the user (nothing for the test's own).
+bool GiveTo(User user, const std::string& path);
+
 class Game {
 public:
     // stderrPath: a file that receives what the program writes to stderr.
-    Game(const Xserver& x, const std::string& folder, const std::string& stderrPath = "");
+    Game(const Xserver& x, const std::string& folder, const std::string& stderrPath = "", User user = {});
     ~Game();  // kills the program when it still runs
 
-    // Waits for the window to appear and gives it the key focus.
-    bool WaitWindow(int timeoutMs = 60000);
+    // Waits for the window to appear and gives it the key focus. With a title
+    // (UTF-8), the game's window is its window of that title, among others.
+    bool WaitWindow(int timeoutMs = 60000, const std::string& title = "");
+    // Another window of the program, such as a message box: the id of its
+    // shown window of that title (UTF-8), or "" after timeoutMs. Starts
+    // refused while another copy runs are tried again, as in WaitWindow.
+    std::string WaitWindowTitled(const std::string& title, int timeoutMs);
+    // Whether the program shows a window of that title right now.
+    bool ShowsWindowTitled(const std::string& title);
     // Holds the key for a few frames, so the game sees it pressed, then lets go.
     void Press(const std::string& key, int holdMs = 120);
     // Presses the key until the screen shows its effect: a press lost to a slow
@@ -64,10 +87,17 @@ public:
     bool PressUntil(const std::string& key, const std::function<bool(const Screen&)>& done,
                     const std::function<bool(const Screen&)>& before, int timeoutMs = 60000,
                     int holdMs = 120);
+    // A zero-length tap: press and release in one go, with no time between,
+    // given to the window (which takes the focus first) or else to the
+    // game's window.
+    bool Tap(const std::string& key, const std::string& window = "");
     // Only while the window shows 640 x 480 pixels.
     bool Shot(Screen& out);
+    // Any window of the display, at whatever size it has.
+    bool ShotOf(const std::string& window, Screen& out);
     // Where the window stands on the screen and its size.
     bool Geometry(int& x, int& y, int& w, int& h);
+    bool GeometryOf(const std::string& window, int& x, int& y, int& w, int& h);
     // Takes screenshots until one satisfies the check; false after timeoutMs.
     bool WaitFor(const std::function<bool(const Screen&)>& check, int timeoutMs, Screen* last = nullptr);
     // Exit code, or -1000 when the program is still running after timeoutMs.
@@ -76,9 +106,15 @@ public:
 private:
     int Xdo(const std::vector<std::string>& args, std::string* out = nullptr, int timeoutMs = 5000);
     void Launch();  // forks and runs the program; pid_ is the child
+    // Its shown window of the title ("": any), or "".
+    std::string FindWindow(const std::string& title);
+    // Until such a window shows (and took the focus, when asked), starting
+    // the program again while the kit refuses it for another copy.
+    std::string AwaitWindow(const std::string& title, bool focus, int timeoutMs);
 
     const Xserver& x_;
     std::string folder_, stderrPath_;
+    User user_;
     pid_t pid_ = -1;
     int exitCode_ = -1000;
     std::string window_;

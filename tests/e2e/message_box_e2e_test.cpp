@@ -209,6 +209,7 @@ TEST_F(MessageBoxes, AnUnreadableHighScoreFileIsToldAtTheStartAndLeftAsItWas) {
     struct stat st {};
     ASSERT_EQ(stat(hiScorePath_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0u);
+    ASSERT_EQ(chmod(hiScorePath_.c_str(), 0600), 0);  // readable to this test again, as its own user
     EXPECT_EQ(ReadAll(hiScorePath_), hiScore_);
 }
 

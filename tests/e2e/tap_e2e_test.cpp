@@ -30,7 +30,7 @@ TEST_F(Taps, AnEscTapOnTheLogoEndsTheProgramEveryTime) {
         // Keys count once the frame loop runs, which the first logo frame shows.
         ASSERT_TRUE(game.WaitFor([](const Screen& s) { return s.At(kLogoX, kLogoY).b > 0; }, kSlowMs));
         ASSERT_TRUE(game.Tap("Escape"));
-        EXPECT_EQ(game.WaitExit(kSlowMs), 0);
+        ASSERT_EQ(game.WaitExit(kSlowMs), 0);
     }
 }
 

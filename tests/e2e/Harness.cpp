@@ -302,8 +302,10 @@ std::string Game::AwaitWindow(const std::string& title, bool focus, int timeoutM
             return window;
         SleepMs(100);
     }
-    fprintf(stderr, "e2e: no window \"%s\" of the game %s within %d ms\n", title.c_str(),
-            focus ? "took the focus" : "showed", timeoutMs);
+    std::string windows;
+    Xdo({"search", "--pid", std::to_string(pid_)}, &windows, 10000);
+    fprintf(stderr, "e2e: no window \"%s\" of the game %s within %d ms (%d starts refused; windows of pid %d: %s)\n",
+            title.c_str(), focus ? "took the focus" : "showed", timeoutMs, refused, int(pid_), windows.c_str());
     return "";
 }
 

@@ -25,12 +25,13 @@ TEST_F(Taps, AnEscTapOnTheLogoEndsTheProgramEveryTime) {
         SCOPED_TRACE("run " + std::to_string(run));
         folder_ = CopyGameFolder(PLINOA_E2E_LOOSE, "tap-esc");
         ASSERT_FALSE(folder_.empty());
-        Game game(x_, folder_);
-        ASSERT_TRUE(game.WaitWindow());
+        const std::string errors = folder_ + "/stderr.txt";
+        Game game(x_, folder_, errors);
+        ASSERT_TRUE(game.WaitWindow()) << ReadAll(errors);
         // Keys count once the frame loop runs, which the first logo frame shows.
         ASSERT_TRUE(game.WaitFor([](const Screen& s) { return s.At(kLogoX, kLogoY).b > 0; }, kSlowMs));
         ASSERT_TRUE(game.Tap("Escape"));
-        ASSERT_EQ(game.WaitExit(kSlowMs), 0);
+        ASSERT_EQ(game.WaitExit(kSlowMs), 0) << ReadAll(errors);
     }
 }
 

@@ -25,6 +25,9 @@ int ElapsedMs(Clock::time_point since) {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// How long starts refused for another copy are tried again.
+constexpr int kRefusedStartsMs = 300000;
+
 std::vector<char*> Argv(const std::vector<std::string>& args) {
     std::vector<char*> v;
     for (const std::string& a : args) v.push_back(const_cast<char*>(a.c_str()));
@@ -273,6 +276,7 @@ std::string Game::FindWindow(const std::string& title) {
 
 std::string Game::AwaitWindow(const std::string& title, bool focus, int timeoutMs) {
     auto start = Clock::now();
+    const auto firstStart = start;
     int refused = 0;
     while (ElapsedMs(start) < timeoutMs) {
         if (pid_ <= 0) {
@@ -283,8 +287,11 @@ std::string Game::AwaitWindow(const std::string& title, bool focus, int timeoutM
         if (code != -1000) {
             // The kit lets one copy run per machine, and every test process that
             // starts the kit holds that while it runs: a start refused so (-1) is
-            // tried again, and the wait for the window starts anew.
-            if (code == 255 && ++refused <= 120) {
+            // tried again, and the wait for the window starts anew. Long enough
+            // to outlast another end-to-end test, which can run minutes in a
+            // sanitizer build, yet within the test's own time limit.
+            if (code == 255 && ElapsedMs(firstStart) < kRefusedStartsMs) {
+                ++refused;
                 SleepMs(700);
                 Launch();
                 start = Clock::now();
@@ -292,7 +299,8 @@ std::string Game::AwaitWindow(const std::string& title, bool focus, int timeoutM
             }
             exitCode_ = code;
             pid_ = -1;
-            fprintf(stderr, "e2e: the game ended (exit code %d) before its window was seen\n", code);
+            fprintf(stderr, "e2e: the game ended (exit code %d) before its window was seen (%d starts refused)\n",
+                    code, refused);
             return "";
         }
         const std::string window = FindWindow(title);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real game program in a private X server, presses keys on it with
 // xdotool and reads what its window shows.
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -118,6 +119,17 @@ private:
     pid_t pid_ = -1;
     int exitCode_ = -1000;
     std::string window_;
+};
+
+// A test with an X server of its own and one copied game folder, removed afterwards.
+class OneGameTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(x_.Ok()) << "Xvfb did not start"; }
+    void TearDown() override {
+        if (!folder_.empty()) e2e::Run({"rm", "-rf", folder_});
+    }
+    Xserver x_;
+    std::string folder_;
 };
 
 }  // namespace e2e

@@ -10,15 +10,7 @@ namespace {
 
 using namespace e2e;
 
-class Taps : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(x_.Ok()) << "Xvfb did not start"; }
-    void TearDown() override {
-        if (!folder_.empty()) e2e::Run({"rm", "-rf", folder_});
-    }
-    Xserver x_;
-    std::string folder_;
-};
+class Taps : public OneGameTest {};
 
 TEST_F(Taps, AnEscTapOnTheLogoEndsTheProgramEveryTime) {
     for (int run = 1; run <= 5; ++run) {

@@ -13,15 +13,7 @@ using namespace e2e;
 bool DemoShown(const Screen& s) { return Near(s.At(17, 37), kFrame, 3) && Near(s.At(434, 37), kFrame, 3); }
 bool IdleTitle(const Screen& s) { return ShowsTitle(s) && !Near(s.At(17, 37), kFrame, 40); }
 
-class TitleAndMenu : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(x_.Ok()) << "Xvfb did not start"; }
-    void TearDown() override {
-        if (!folder_.empty()) e2e::Run({"rm", "-rf", folder_});
-    }
-    Xserver x_;
-    std::string folder_;
-};
+class TitleAndMenu : public OneGameTest {};
 
 TEST_F(TitleAndMenu, DemoThenStartThroughTheModePagesToTheCharacterSelect) {
     folder_ = CopyGameFolder(PLINOA_E2E_LOOSE, "title-menu");

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -41,6 +42,8 @@ protected:
     void TearDown() override {
         EndLibrary();
         kit_test::Reset();
+        // Out of the folder first: later tests start from the working folder.
+        EXPECT_EQ(chdir("/tmp"), 0);
         std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     std::string dir_;
@@ -103,6 +106,64 @@ TEST_F(AssetSet, PicturesLoadAtTheSizesAndCellsTheGameDrawsThem) {
         EXPECT_EQ(w, c.w) << c.path;
         EXPECT_EQ(h, c.h) << c.path;
         for (int handle : handles) DeleteHandle(handle);
+    }
+}
+
+// A highlighted menu item is drawn at x 30; it must end before whatever the
+// page draws to its right in the same row: the value column at x 330 on the
+// rules and options pages, the ranking board at x 320 on the records page, the
+// screen's edge where nothing else stands.
+TEST_F(AssetSet, MenuItemsEndBeforeWhatTheirPagesDrawBesideThem) {
+    struct Place {
+        const char* page;
+        const char* item;
+        int limit;  // first x the item must not reach
+    };
+    const Place places[] = {
+        {"top", "Menu_1PPlay", 640},         {"top", "Menu_2PPlay", 640},
+        {"top", "Menu_Option", 640},         {"top", "Menu_Record", 640},
+        {"top", "Menu_Exit", 640},           {"one player", "Menu_Endress", 640},
+        {"one player", "Menu_ScoreAttack", 640}, {"one player", "Menu_Survival", 640},
+        {"one player", "Menu_Back_B", 640},  {"two players", "Menu_VSCom", 640},
+        {"two players", "Menu_VS2P", 640},   {"two players", "Menu_VS2P_not", 640},
+        {"two players", "Menu_Back_R", 640}, {"rules", "Menu_Block", 330},  // pattern name and digits
+        {"rules", "Menu_BGM", 330},          {"rules", "Menu_AdvRule", 330},  // OFF / ON
+        {"rules", "Menu_Ojama", 330},        // hundreds digit of the attack power
+        {"rules", "Menu_Play", 640},         {"rules", "Menu_Back_B", 640},
+        {"records", "Menu_Endress", 320},    {"records", "Menu_ScoreAttack", 320},
+        {"records", "Menu_Survival", 320},   {"records", "Menu_Back_B", 320},
+        {"options", "Menu_Size", 330},       {"options", "Menu_Button", 640},
+        {"options", "Menu_Frame", 330},      {"options", "Menu_SoundTest", 330},
+        {"options", "Menu_Delete", 640},     {"options", "Menu_Back_Y", 640},
+        {"remap", "Menu_Button", 640},
+    };
+    const std::set<std::string> neverDrawn = {"Menu_HowToPlay", "Menu_Story", "Menu_Practice"};
+
+    std::set<std::string> placed;
+    for (const Place& p : places) {
+        const std::string path = std::string("Material/CG/Menu/") + p.item + ".png";
+        placed.insert(p.item);
+        int h = LoadGraphicFile(path.c_str()), w = 0, ht = 0;
+        ASSERT_NE(h, -1) << path;
+        GetGraphicSize(h, &w, &ht);
+        EXPECT_LE(30 + w, p.limit) << p.item << " on the " << p.page << " page is " << w << " wide";
+        // What shows of it, too: nothing at or past the limit when drawn at x 30.
+        ClearDrawTarget();
+        DrawGraphic(30, 12, h, 1);
+        int rightmost = -1;
+        for (int y = 12; y < 12 + ht && y < 480; ++y)
+            for (int x = 30; x < 640; ++x)
+                if (kit_test::Pixel(x, y) != 0) rightmost = std::max(rightmost, x);
+        EXPECT_GT(rightmost, 30) << p.item << " shows nothing";
+        EXPECT_LT(rightmost, p.limit) << p.item << " on the " << p.page << " page";
+        DeleteHandle(h);
+    }
+    // Every item picture of the set is either placed above or never drawn.
+    const std::string prefix = "Material/CG/Menu/Menu_";
+    for (const auto& a : AllAssets()) {
+        if (a.path.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string item = a.path.substr(prefix.size() - 5, a.path.size() - (prefix.size() - 5) - 4);
+        EXPECT_TRUE(placed.count(item) || neverDrawn.count(item)) << item << " has no place in the table";
     }
 }
 

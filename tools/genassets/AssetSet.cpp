@@ -307,13 +307,21 @@ Canvas TitleLogo() {
     return k;
 }
 
+// Highlighted at x 30, an item has to end before the ranking board at x 320
+// (records page) and the value column at x 330 (rules and options pages).
+constexpr int kMenuItemWidth = 280;
+
 Canvas MenuItem(const std::string& word, Rgb c) {
-    Canvas k(380, 48, kBlack, 0);
-    k.Fill(4, 0, 372, 48, Shade(c, 60));
-    k.Fill(0, 4, 380, 40, Shade(c, 60));
-    k.Fill(6, 4, 368, 40, c);
-    k.Text(20, 14, word, 3, Shade(c, 30));
-    k.Text(18, 12, word, 3, kWhite);
+    const int w = kMenuItemWidth;
+    Canvas k(w, 48, kBlack, 0);
+    k.Fill(4, 0, w - 8, 48, Shade(c, 60));
+    k.Fill(0, 4, w, 40, Shade(c, 60));
+    k.Fill(6, 4, w - 12, 40, c);
+    int scale = 3;
+    while (scale > 1 && 18 + Canvas::TextWidth(word, scale) + 2 > w - 6) --scale;
+    const int y = 24 - Canvas::TextHeight(scale) / 2;
+    k.Text(20, y + 2, word, scale, Shade(c, 30));
+    k.Text(18, y, word, scale, kWhite);
     return k;
 }
 

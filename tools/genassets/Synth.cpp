@@ -10,6 +10,13 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 
+// Headroom of the mix. The attract demo gives both boards the same stack, so
+// both often erase in the same frame: two erase sounds and two chain sounds
+// start together, each heard at full level on its own side and 5 dB down on
+// the other, over the music. Scaled by these, that moment stays below -1 dBFS.
+const double kEffectLevel = 0.3;
+const double kMusicLevel = 0.45;
+
 double NoteHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
 // Deterministic white noise in -1..1 from a sample index.
@@ -44,7 +51,7 @@ std::vector<float> Effect(const std::vector<Segment>& segments) {
             double hz = seg.fromHz + (seg.toHz - seg.fromHz) * t;
             phase += 2.0 * kPi * hz / kSampleRate;
             double env = i < attack ? double(i) / attack : std::pow(1.0 - t, 1.5);
-            out.push_back(float(seg.volume * env * Osc(seg.wave, phase, uint32_t(out.size()))));
+            out.push_back(float(kEffectLevel * seg.volume * env * Osc(seg.wave, phase, uint32_t(out.size()))));
         }
     }
     return out;
@@ -80,7 +87,7 @@ std::vector<float> Music(const Tune& tune, int loopStartMs) {
         v += 0.2 * bassEnv * std::sin(2.0 * kPi * NoteHz(chordRoot - 12) * tb);
 
         if (e % 2 == 1) v += 0.05 * std::exp(-tn * 60.0) * Noise(uint32_t(s));
-        one[size_t(s)] = float(v);
+        one[size_t(s)] = float(kMusicLevel * v);
     }
     std::vector<float> out(size_t(loopStart + period));
     for (size_t i = 0; i < out.size(); ++i) out[i] = one[i % size_t(period)];

@@ -421,9 +421,11 @@ const Track kTracks[] = {
     {kBgm + "mainbgm_07.ogg", 24757, {53, true, 100, 2}},  {kBgm + "mainbgm_12.ogg", 14150, {61, false, 144, 3}},
     {kBgm + "mainbgm_13.ogg", 37300, {56, true, 150, 0}},  {kBgm + "mainbgm_14.ogg", 9580, {60, false, 116, 2}},
     {kBgm + "menubgm.ogg", 0, {65, false, 108, 1}},        {kBgm + "SelectBgm.ogg", 0, {58, false, 124, 3}},
-    {"OreBgm/OreBgm_1.ogg", 0, {48, false, 120, 0}},       {"OreBgm/OreBgm_2.ogg", 0, {50, true, 120, 1}},
-    {"OreBgm/OreBgm_3.ogg", 0, {52, false, 120, 2}},       {"OreBgm/OreBgm_4.ogg", 0, {54, true, 120, 3}},
-    {"OreBgm/OreBgm_5.ogg", 0, {56, false, 120, 0}},
+    {"OreBgm/OreBgm_1.ogg", kCustomLoopStartsMs[0], {48, false, 120, 0}},
+    {"OreBgm/OreBgm_2.ogg", kCustomLoopStartsMs[1], {50, true, 120, 1}},
+    {"OreBgm/OreBgm_3.ogg", kCustomLoopStartsMs[2], {52, false, 120, 2}},
+    {"OreBgm/OreBgm_4.ogg", kCustomLoopStartsMs[3], {54, true, 120, 3}},
+    {"OreBgm/OreBgm_5.ogg", kCustomLoopStartsMs[4], {56, false, 120, 0}},
 };
 
 // ---- The set ------------------------------------------------------------
@@ -540,6 +542,12 @@ std::vector<Asset> Build() {
 }
 
 }  // namespace
+
+std::string TrackConfigText() {
+    std::string text;
+    for (int i = 0; i < 5; ++i) text += std::to_string(kCustomLoopStartsMs[i]) + (i < 4 ? "\r\n" : "");
+    return text;
+}
 
 const std::vector<Asset>& AllAssets() {
     static const std::vector<Asset> set = Build();

@@ -28,7 +28,8 @@ if [ ! -d "$game/Material" ] && [ ! -e "$game/MATERIAL.w58" ]; then
   tmp="$game/.placeholder.tmp"
   rm -rf "$tmp"
   "$build/tools/genassets" "$tmp"
-  read -r -a loops <<< "$(tr -s '\r\n\t' '   ' < "$tmp/OreBgm/OreBgmConfig.dat")"
+  read -r -a loops <<< "$("$build/tools/genassets" --loop-starts)"
+  [ "${#loops[@]}" = 5 ] || { echo "layout-game.sh: no loop starts from genassets" >&2; exit 1; }
   config=() made=0
   for i in 1 2 3 4 5; do
     if [ -z "$(named "$ore" "OreBgm_$i.ogg")" ]; then

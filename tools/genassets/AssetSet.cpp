@@ -543,12 +543,6 @@ std::vector<Asset> Build() {
 
 }  // namespace
 
-std::string TrackConfigText() {
-    std::string text;
-    for (int i = 0; i < 5; ++i) text += std::to_string(kCustomLoopStartsMs[i]) + (i < 4 ? "\r\n" : "");
-    return text;
-}
-
 const std::vector<Asset>& AllAssets() {
     static const std::vector<Asset> set = Build();
     return set;

@@ -30,9 +30,6 @@ inline constexpr Rgb kLogoBackdrop = {64, 128, 192};
 // Loop starts of the placeholder tracks "OreBgm/OreBgm_1.ogg" to "_5.ogg", in
 // ms; each track plays an intro of that length once, then loops the rest.
 inline constexpr int kCustomLoopStartsMs[5] = {1000, 2000, 3000, 4000, 5000};
-// "OreBgm/OreBgmConfig.dat" naming those loop starts, laid out as the game
-// writes its own: one number a line, CR LF between, nothing after the fifth.
-std::string TrackConfigText();
 
 const std::vector<Asset>& AllAssets();
 

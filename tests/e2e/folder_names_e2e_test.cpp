@@ -15,7 +15,7 @@ namespace {
 
 using namespace e2e;
 
-class FolderNames : public OneGameTest {
+class ProgramFolders : public OneGameTest {
 protected:
     void TearDown() override {
         SetProgramEnvironment({});
@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(FolderNames, TheLogoShowsFromTheArchiveAlone) {
+TEST_F(ProgramFolders, TheLogoShowsFromTheArchiveAlone) {
     const std::string game = GameFolder({PLINOA_E2E_PACKED});
     ASSERT_FALSE(game.empty());
     ASSERT_EQ(access((game + "/MATERIAL.w58").c_str(), F_OK), 0) << "the packed folder";
@@ -46,7 +46,7 @@ TEST_F(FolderNames, TheLogoShowsFromTheArchiveAlone) {
 
 // The logo's sound, read through the archive by its full path, reaches the
 // audio device (SDL's disk driver writes what it is given to a file).
-TEST_F(FolderNames, TheLogoSoundPlaysWithArchiveAndLooseFiles) {
+TEST_F(ProgramFolders, TheLogoSoundPlaysWithArchiveAndLooseFiles) {
     const std::string game = GameFolder({PLINOA_E2E_PACKED, PLINOA_E2E_LOOSE});
     ASSERT_FALSE(game.empty());
     const std::string audio = folder_ + "/audio.raw";

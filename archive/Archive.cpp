@@ -247,34 +247,36 @@ int ArchiveCount() { return g_archiveCount; }
 
 // ---- lookup ----
 
-int MakeUpperFullPath(char* out, size_t outSize, const char* path) {
-    char base[kDirBufferSize];
-    if (!CurrentFolder(base, sizeof base)) {
-        if (outSize) out[0] = 0;
-        return -1;
+bool MakeUpperFullPath(std::string* out, const char* path) {
+    std::string base;
+    if (!CurrentFolder(&base)) {
+        out->clear();
+        return false;
     }
-    return BuildFullPath(path, out, outSize, base, true);
+    BuildFullPath(path, out, base.c_str(), true);
+    return true;
 }
 
 int FindArchiveForPath(const char* path, int* index, std::string* archivePath, std::string* memberPath) {
-    char full[kArchivePathMax + 1];
-    if (MakeUpperFullPath(full, sizeof full, path) != 0) return -2;
-    size_t length = strlen(full);
+    // A folder the system cannot name is far longer than any archive path.
+    std::string full;
+    if (!MakeUpperFullPath(&full, path)) return -1;
+    const size_t length = full.size();
 
     size_t cut = g_lastArchivePrefixLength;
-    if (cut != 0 && length > cut && memcmp(full, g_lastArchivePath.data(), cut) == 0 && full[cut] == '\\') {
+    if (cut != 0 && length > cut && full.compare(0, cut, g_lastArchivePath, 0, cut) == 0 && full[cut] == '\\') {
         int i = AcquireArchive(g_lastArchiveIndex, g_lastArchivePath.c_str());
         if (i < 0) return -1;
         *index = i;
         if (archivePath) *archivePath = g_lastArchivePath;
-        if (memberPath) memberPath->assign(full + cut + 1);
+        if (memberPath) memberPath->assign(full, cut + 1, std::string::npos);
         return 0;
     }
 
     const std::string extension = ArchiveExtension();
     size_t p = 0;
     std::string prefix;
-    if (full[0] == '\\' && full[1] == '\\') {
+    if (full.compare(0, 2, "\\\\") == 0) {
         prefix = "\\\\";
         p = 2;
     }
@@ -282,8 +284,9 @@ int FindArchiveForPath(const char* path, int* index, std::string* archivePath, s
         size_t start = p;
         while (p < length && full[p] != '\\') p += IsLeadByte(uint8_t(full[p])) && p + 1 < length ? 2 : 1;
         if (p >= length || p == start) return -1;  // the file name is never an archive
-        prefix.append(full + start, p - start);
+        prefix.append(full, start, p - start);
         std::string candidate = prefix + "." + extension;
+        // Deeper archives only grow longer: past the limit none can stand for the path.
         if (candidate.size() > kArchivePathMax) return -1;
         int i = AcquireArchive(-1, candidate.c_str());
         if (i >= 0) {
@@ -292,7 +295,7 @@ int FindArchiveForPath(const char* path, int* index, std::string* archivePath, s
             g_lastArchiveIndex = i;
             *index = i;
             if (archivePath) *archivePath = candidate;
-            if (memberPath) memberPath->assign(full + p + 1);
+            if (memberPath) memberPath->assign(full, p + 1, std::string::npos);
             return 0;
         }
         prefix += '\\';

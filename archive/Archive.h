@@ -70,10 +70,11 @@ C_Archive* ArchiveAt(int index);
 int ArchiveRefCount(int index);
 int ArchiveCount();
 
-// 0 with one reference taken, -1 when no archive stands for the path, -2 when
-// the path is too long to look up.
+// 0 with one reference taken, -1 when no archive stands for the path (also
+// when every archive path on it would pass kArchivePathMax).
 int FindArchiveForPath(const char* path, int* index, std::string* archivePath, std::string* memberPath);
-int MakeUpperFullPath(char* out, size_t outSize, const char* path);
+// False when the current folder cannot be named.
+bool MakeUpperFullPath(std::string* out, const char* path);
 
 int MakeSearchName(const char* component, SearchName* out, const C_Archive& archive, size_t* consumed);
 bool SameName(const SearchName& a, const uint8_t* record);

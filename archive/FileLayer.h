@@ -27,10 +27,13 @@ StreamHandle DiskOpenHost(const std::string& hostPath);
 // twin, which also upper-cases letters a to z outside double-byte characters
 // and the base. Fails (-1, out empty) when the result does not fit outSize.
 int BuildFullPath(const char* path, char* out, size_t outSize, const char* base, bool upper);
+void BuildFullPath(const char* path, std::string* out, const char* base, bool upper);
 
 // The current folder in the file layer's form, or false when it does not fit
 // bufferSize (terminator included).
 bool CurrentFolder(char* buffer, size_t bufferSize);
+// The same at whatever length; false when the system cannot name it.
+bool CurrentFolder(std::string* out);
 
 // Routed set.
 StreamHandle RoutedOpen(const char* path, int useCache, int blockRead, int async);

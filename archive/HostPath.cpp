@@ -24,11 +24,15 @@ bool AllAscii(const std::string& s) {
     return true;
 }
 
-// One descriptor per direction, shared by every thread under one lock.
-bool Convert(bool toHost, const std::string& in, std::string& out) {
+// One lock for the conversion descriptors and the table of stand-ins.
+std::mutex& ConversionLock() {
     static std::mutex lock;
+    return lock;
+}
+
+// One descriptor per direction, shared by every thread; the caller holds the lock.
+bool ConvertLocked(bool toHost, const std::string& in, std::string& out) {
     static iconv_t toUtf8 = (iconv_t)-1, toCp932 = (iconv_t)-1;
-    std::lock_guard<std::mutex> guard(lock);
     iconv_t& cd = toHost ? toUtf8 : toCp932;
     if (cd == (iconv_t)-1) cd = toHost ? iconv_open("UTF-8", "CP932") : iconv_open("CP932", "UTF-8");
     if (cd == (iconv_t)-1) return false;
@@ -42,6 +46,115 @@ bool Convert(bool toHost, const std::string& in, std::string& out) {
         iconv(cd, nullptr, nullptr, &dst, &dstLeft) == (size_t)-1)
         return false;
     out.resize(out.size() - dstLeft);
+    return true;
+}
+
+bool Convert(bool toHost, const std::string& in, std::string& out) {
+    std::lock_guard<std::mutex> guard(ConversionLock());
+    return ConvertLocked(toHost, in, out);
+}
+
+// Host names that have no exact CP932 form (é, "〜", a byte that is not UTF-8,
+// a "\" inside a name) travel through the file layer as stand-ins: double-byte
+// codes of CP932's user-defined area, lead 0xF0..0xF9 and a trail byte from
+// 0x80, so no separator test, ASCII upper-casing or ".." step ever splits or
+// changes one. Each stands for the same host bytes for the life of the process.
+constexpr unsigned char kStandInLeadFirst = 0xF0, kStandInLeadLast = 0xF9;
+constexpr unsigned char kStandInTrailFirst = 0x80, kStandInTrailLast = 0xFC;
+constexpr size_t kStandInTrails = kStandInTrailLast - kStandInTrailFirst + 1;
+constexpr size_t kStandInMax = (kStandInLeadLast - kStandInLeadFirst + 1) * kStandInTrails;
+
+struct StandIns {
+    std::unordered_map<std::string, size_t> byHost;
+    std::vector<std::string> hostOf;  // by code number
+    std::string lastHost, lastForm;   // the current folder is converted on every open
+};
+
+StandIns& Table() {
+    static StandIns table;
+    return table;
+}
+
+bool IsStandInLead(unsigned char c) { return c >= kStandInLeadFirst && c <= kStandInLeadLast; }
+
+// The host bytes of a stand-in, or null when the pair is none.
+const std::string* StandInHost(unsigned char lead, unsigned char trail) {
+    if (!IsStandInLead(lead) || trail < kStandInTrailFirst || trail > kStandInTrailLast) return nullptr;
+    size_t code = size_t(lead - kStandInLeadFirst) * kStandInTrails + size_t(trail - kStandInTrailFirst);
+    const StandIns& t = Table();
+    return code < t.hostOf.size() ? &t.hostOf[code] : nullptr;
+}
+
+// Appends the stand-in of host bytes; false when every code is taken.
+bool AppendStandIn(const std::string& host, std::string& out) {
+    StandIns& t = Table();
+    auto it = t.byHost.find(host);
+    size_t code;
+    if (it != t.byHost.end()) {
+        code = it->second;
+    } else {
+        if (t.hostOf.size() >= kStandInMax) return false;
+        code = t.hostOf.size();
+        t.hostOf.push_back(host);
+        t.byHost.emplace(host, code);
+    }
+    out += char(kStandInLeadFirst + code / kStandInTrails);
+    out += char(kStandInTrailFirst + code % kStandInTrails);
+    return true;
+}
+
+// Length of the well-formed UTF-8 character at s[i], or 0.
+size_t Utf8Length(const std::string& s, size_t i) {
+    unsigned char c = (unsigned char)s[i];
+    size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c == 0xE0) n = 3, lo = 0xA0;
+    else if (c == 0xED) n = 3, hi = 0x9F;  // no surrogates
+    else if (c >= 0xE1 && c <= 0xEF) n = 3;
+    else if (c == 0xF0) n = 4, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) n = 4;
+    else if (c == 0xF4) n = 4, hi = 0x8F;
+    else return 0;
+    if (i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        unsigned char t = (unsigned char)s[i + k];
+        if (k == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF)) return 0;
+    }
+    return n;
+}
+
+// The file layer's form of host text whose characters all come back exactly;
+// the others become stand-ins. False when no stand-in is left. Lock held.
+bool ToFileLayerLocked(const std::string& host, std::string& out) {
+    StandIns& t = Table();
+    if (host == t.lastHost && !t.lastForm.empty()) {
+        out = t.lastForm;
+        return true;
+    }
+    out.clear();
+    std::string cp932, back;
+    for (size_t i = 0; i < host.size();) {
+        unsigned char c = (unsigned char)host[i];
+        if (c < 0x80) {
+            // A backslash inside a name would read as a separator.
+            if (c != '\\') out += char(c);
+            else if (!AppendStandIn("\\", out)) return false;
+            ++i;
+            continue;
+        }
+        size_t n = Utf8Length(host, i);
+        std::string ch = host.substr(i, n ? n : 1);
+        i += ch.size();
+        // Exact both ways, and not a code of the user-defined area, which the
+        // stand-ins own (so a host name never reads as one).
+        bool exact = n && ConvertLocked(false, ch, cp932) && !cp932.empty() &&
+                     !IsStandInLead((unsigned char)cp932[0]) && ConvertLocked(true, cp932, back) && back == ch;
+        if (exact) out += cp932;
+        else if (!AppendStandIn(ch, out)) return false;
+    }
+    t.lastHost = host;
+    t.lastForm = out;
     return true;
 }
 
@@ -138,8 +251,30 @@ std::vector<std::string> CurrentComponents() {
 }  // namespace
 
 std::string Cp932ToHost(const std::string& name) {
-    std::string out;
-    if (AllAscii(name) || !Convert(true, name, out)) return name;
+    if (AllAscii(name)) return name;
+    std::lock_guard<std::mutex> guard(ConversionLock());
+    std::string out, run, converted;
+    // Runs between stand-ins convert as one; a run that does not stays as it is.
+    auto flush = [&]() {
+        if (run.empty()) return;
+        out += ConvertLocked(true, run, converted) ? converted : run;
+        run.clear();
+    };
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = (unsigned char)name[i];
+        if (IsLeadByte(c) && i + 1 < name.size()) {
+            if (const std::string* host = StandInHost(c, (unsigned char)name[i + 1])) {
+                flush();
+                out += *host;
+            } else {
+                run.append(name, i, 2);
+            }
+            ++i;
+        } else {
+            run += name[i];
+        }
+    }
+    flush();
     return out;
 }
 
@@ -221,7 +356,13 @@ std::string ToHostPath(const char* path) {
 }
 
 std::string FromHostPath(const std::string& hostPath) {
-    std::string s = HostToCp932(hostPath);
+    std::string s;
+    if (AllAscii(hostPath) && hostPath.find('\\') == std::string::npos) {
+        s = hostPath;
+    } else {
+        std::lock_guard<std::mutex> guard(ConversionLock());
+        if (!ToFileLayerLocked(hostPath, s)) return std::string();
+    }
     std::string out;
     size_t i = 0;
     if (!s.empty() && s[0] == '/') {

@@ -16,12 +16,17 @@
 std::string ToHostPath(const char* path);
 
 // The file layer's form of a host path: absolute paths become "Z:\..." with
-// "\" separators; names are converted from UTF-8 to CP932 where they can be.
+// "\" separators; each character that comes back exactly is converted from
+// UTF-8 to CP932, every other one (and each byte that is not UTF-8) becomes a
+// stand-in that ToHostPath turns back into the same host bytes. Empty when the
+// stand-ins have run out.
 std::string FromHostPath(const std::string& hostPath);
 
 // True when byte c starts a double-byte character of CP932.
 bool IsLeadByte(unsigned char c);
 
-// Name conversion at the OS boundary; bytes that do not convert stay as they are.
+// Name conversion at the OS boundary; bytes that do not convert stay as they
+// are. Cp932ToHost also gives back the host bytes of FromHostPath's stand-ins;
+// HostToCp932 makes none (it names files inside archives).
 std::string Cp932ToHost(const std::string& name);
 std::string HostToCp932(const std::string& name);

@@ -55,9 +55,7 @@ StreamHandle RoutedOpen(const char* path, int useCache, int, int async) {
     }
     int archiveIndex;
     std::string memberPath;
-    int found = FindArchiveForPath(path, &archiveIndex, nullptr, &memberPath);
-    if (found == -2) return 0;  // too long to look up: opening anything else would be a guess
-    if (found == 0) {
+    if (FindArchiveForPath(path, &archiveIndex, nullptr, &memberPath) == 0) {
         slot->inArchive = 1;
         slot->archiveIndex = archiveIndex;
         if (OpenArchiveMember(&slot->member, ArchiveAt(archiveIndex), memberPath.c_str()) != 0) {
@@ -161,7 +159,6 @@ FindHandle RoutedFindFirst(const char* pattern, FileInfo* info) {
             }
         }
     }
-    if (found == -2) return -1;
     if (found != 0) {
         f->diskFind = DiskFindFirst(pattern, info);
         if (f->diskFind == -1) return -1;

@@ -171,15 +171,18 @@ int DiskChangeDir(const char* path) {
     return chdir(ToHostPath(path).c_str()) == 0 ? 1 : 0;
 }
 
-bool CurrentFolder(char* buffer, size_t bufferSize) {
+bool CurrentFolder(std::string* out) {
+    out->clear();
     std::vector<char> host(PATH_MAX + 1);
-    if (!getcwd(host.data(), host.size())) {
-        buffer[0] = 0;
-        return false;
-    }
-    std::string s = FromHostPath(host.data());
+    if (!getcwd(host.data(), host.size())) return false;
+    *out = FromHostPath(host.data());
+    return !out->empty();
+}
+
+bool CurrentFolder(char* buffer, size_t bufferSize) {
+    std::string s;
     // A cut folder would name another folder: too long is a failure.
-    if (s.size() + 1 > bufferSize) {
+    if (!CurrentFolder(&s) || s.size() + 1 > bufferSize) {
         buffer[0] = 0;
         return false;
     }
@@ -358,8 +361,9 @@ int MemoryStreamIdleCheck(intptr_t) { return 1; }
 
 // ---- full paths ----
 
-int BuildFullPath(const char* path, char* out, size_t outSize, const char* base, bool upper) {
-    std::string o;
+void BuildFullPath(const char* path, std::string* out, const char* base, bool upper) {
+    std::string& o = *out;
+    o.clear();
     auto up = [upper](const char* s, size_t n) {
         std::string r(s, n);
         if (!upper) return r;
@@ -370,15 +374,10 @@ int BuildFullPath(const char* path, char* out, size_t outSize, const char* base,
         }
         return r;
     };
-    auto fail = [&]() {
-        if (outSize) out[0] = 0;
-        return -1;
-    };
     std::string b = base ? up(base, strlen(base)) : std::string();
     if (!path) {
-        if (b.size() + 1 > outSize) return fail();
-        memcpy(out, b.c_str(), b.size() + 1);
-        return 0;
+        o = b;
+        return;
     }
     const char* p = path;
     size_t rootLength;  // the part that ".." never removes
@@ -430,7 +429,15 @@ int BuildFullPath(const char* path, char* out, size_t outSize, const char* base,
         }
         o += "\\" + up(start, n);
     }
-    if (o.size() + 1 > outSize) return fail();
+}
+
+int BuildFullPath(const char* path, char* out, size_t outSize, const char* base, bool upper) {
+    std::string o;
+    BuildFullPath(path, &o, base, upper);
+    if (o.size() + 1 > outSize) {
+        if (outSize) out[0] = 0;
+        return -1;
+    }
     memcpy(out, o.c_str(), o.size() + 1);
     return 0;
 }

@@ -33,6 +33,7 @@ struct Core {
     int lockSocket = -1;
     uint64_t clockBaseNs = 0;  // the system's monotonic time at which the clock read 1000
     int presentCount = 0;
+    char startFolder[260] = {};  // restored at the end; empty when getDir could not hold it
 };
 
 Core g;
@@ -172,6 +173,8 @@ int StartLibrary() {
     }
     InitArchiveTable();
     ChangeStreamFunctions(nullptr);
+    g.startFolder[0] = 0;
+    StreamGetDir(g.startFolder);
     g.closed = false;
     g.closeRequested = false;
     kit::ResetSystemClock();
@@ -201,6 +204,7 @@ int EndLibrary() {
     KitReleaseGraphics();
     g.backend->End();
     g.backend = nullptr;
+    if (g.startFolder[0]) StreamChangeDir(g.startFolder);
     TermArchiveTable();
     TermFileHandles();
     if (g.lockSocket >= 0) close(g.lockSocket);

@@ -478,7 +478,9 @@ int NewHandle(std::shared_ptr<Sound> s) {
 std::shared_ptr<Sound> Load(const char* path, int buffers) {
     if (!path || strlen(path) > 1024) return nullptr;
     char full[2048];
-    if (ConvertFullPath(path, full, nullptr) != 0) return nullptr;
+    // A folder too long for the full form: the path as given still opens the
+    // file from the current folder.
+    if (ConvertFullPath(path, full, nullptr) != 0) memcpy(full, path, strlen(path) + 1);
     auto s = std::make_shared<Sound>();
     s->buffers = buffers;
     s->path = full;

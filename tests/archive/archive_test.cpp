@@ -452,6 +452,37 @@ TEST_F(ArchiveTest, CacheNeedsASeparatorAfterThePrefix) {
     EXPECT_EQ(ReadThroughTable("Material/a"), "A");
 }
 
+// A game folder whose archive path is exactly the limit of 255 characters, or
+// one past it; the members' full paths pass the limit either way.
+TEST_F(ArchiveTest, LongFoldersFindTheArchivesThatFitAndReadLooseFilesPastThem) {
+    const size_t here = 2 + dir.path().size();  // "Z:" and the fixture's plain ASCII folder
+    struct Case {
+        size_t archivePathLength;
+        bool archive, loose;
+        std::string content;
+    } cases[] = {
+        {255, true, true, Pattern(3000, 2)},
+        {255, true, false, Pattern(3000, 2)},
+        {256, true, true, "loose"},
+        {256, true, false, "<none>"},
+        {256, false, true, "loose"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.archivePathLength) + (c.archive ? " archive" : "") + (c.loose ? " loose" : ""));
+        // "<folder>\<name>\MATERIAL.w58"; a name of its own per case, so no archive is met twice.
+        std::string name = std::to_string(n++);
+        name += std::string(c.archivePathLength - here - 1 - strlen("\\MATERIAL.w58") - name.size(), 'g');
+        TempDir::MakeDir(name);
+        ASSERT_EQ(chdir(name.c_str()), 0);
+        if (c.archive) WriteArchive("MATERIAL.w58", GameMaterial(), Options(5));
+        if (c.loose) TempDir::Write("Material/CG/BG/Back.png", "loose");
+        EXPECT_EQ(ReadThroughTable("Material/CG/BG/Back.png"), c.content);
+        EXPECT_EQ(ReadThroughTable("./Material/CG/BG/Back.png"), c.content) << "twice, through the cache";
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    }
+}
+
 TEST_F(ArchiveTest, FullTableReleasesIdleArchives) {
     std::lock_guard<std::mutex> guard(ArchiveLock());
     ReleaseIdleArchives();

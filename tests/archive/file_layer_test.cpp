@@ -58,6 +58,37 @@ TEST(HostPath, FileLayerFormOfHostPaths) {
     EXPECT_EQ(ToHostPath(FromHostPath("/usr/lib").c_str()), "/usr/lib");
 }
 
+// Host names with no exact CP932 form, bytes that are not UTF-8, a "\\" or a
+// "¥" (CP932 0x5C) inside a name, and the host's own characters of the
+// user-defined area, which the first stand-in codes would read as.
+TEST(HostPath, FoldersWithoutAnExactFormComeBackAsTheyAre) {
+    TempDir dir;
+    const std::string names[] = {u8"Téléchargements", u8"Música — 2024〜", u8"a−b", "caf\xe9",  "\xff\xc3",
+                                 "back\\slash",      u8"¥",               u8"\uE03F", u8"\uE040", u8"\uE000"};
+    for (const std::string& name : names) TempDir::Write(name + "/own.txt", name);
+    std::string base = "Z:" + dir.path();  // the fixture's folder is plain ASCII
+    std::replace(base.begin(), base.end(), '/', '\\');
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string host = dir.path() + "/" + name;
+        const std::string layer = FromHostPath(host);
+        ASSERT_EQ(layer.compare(0, base.size() + 1, base + "\\"), 0);
+        // The name is one whole component: ".." steps over all of it.
+        char full[kFullPathSize];
+        ASSERT_EQ(ConvertFullPath("../x", full, layer.c_str()), 0);
+        EXPECT_EQ(std::string(full), base + "\\x");
+        EXPECT_EQ(ToHostPath(layer.c_str()), host);
+        // Upper-cased as the archive lookup does, it still reaches the folder's own file.
+        ASSERT_EQ(BuildFullPath("OWN.TXT", full, sizeof full, layer.c_str(), true), 0);
+        StreamHandle s = DiskOpen(full, 0, 1, 0);
+        ASSERT_NE(s, 0);
+        std::string got(64, '\0');
+        got.resize(DiskRead(&got[0], 1, got.size(), s));
+        EXPECT_EQ(got, name);
+        DiskClose(s);
+    }
+}
+
 TEST(FullPath, ConvertsAgainstBase) {
     struct Case {
         const char* path;

@@ -210,6 +210,12 @@ bool GiveTo(User user, const std::string& path) {
     return Run({"chown", "-R", std::to_string(user.uid) + ":" + std::to_string(user.gid), path}) == 0;
 }
 
+namespace {
+std::vector<std::string> g_programEnvironment;
+}  // namespace
+
+void SetProgramEnvironment(const std::vector<std::string>& variables) { g_programEnvironment = variables; }
+
 Game::Game(const Xserver& x, const std::string& folder, const std::string& stderrPath, User user)
     : x_(x), folder_(folder), stderrPath_(stderrPath), user_(user) {
     Launch();
@@ -226,6 +232,7 @@ void Game::Launch() {
     // leak-checked by the in-process tests.
     const char* asan = getenv("ASAN_OPTIONS");
     setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    for (const std::string& v : g_programEnvironment) putenv(const_cast<char*>(v.c_str()));
     int devnull = open("/dev/null", O_WRONLY);
     if (devnull >= 0) dup2(devnull, 1);
     if (!stderrPath_.empty()) {

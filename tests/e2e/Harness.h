@@ -66,6 +66,10 @@ bool Can(User user, const std::string& path, int openFlags);
 // Gives a file or folder and all within to the user (nothing for the test's own).
 bool GiveTo(User user, const std::string& path);
 
+// Variables ("NAME=value") that programs started from now on get on top of
+// the harness's own, such as another audio driver; an empty list for none.
+void SetProgramEnvironment(const std::vector<std::string>& variables);
+
 class Game {
 public:
     // stderrPath: a file that receives what the program writes to stderr.

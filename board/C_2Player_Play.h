@@ -5,16 +5,14 @@
 #include <memory>
 
 #include "board/Field.h"
+#include "board/PlayStates.h"
 #include "framework/Owners.h"
 #include "framework/Scene.h"
 
-class C_2Player_Play : public C_Scene {
+class C_2Player_Play : public C_Scene, public PlayStates {
 public:
     static constexpr int kCountdownFrames = 240;
     static constexpr int kConfirmDelay = 60;
-
-    enum { STATE_COUNTDOWN = 0, STATE_PLAYING = 1, STATE_PAUSED = 2, STATE_ENDED = 3,
-           STATE_FADE_END = -1, STATE_FADE_QUIT = -2 };
 
     // Where one player's actions come from this frame.
     enum Source {

@@ -6,6 +6,7 @@
 #include "board/TwoBoards.h"
 #include "framework/GameState.h"
 #include "framework/Ranking.h"
+#include "framework/SceneFade.h"
 #include "framework/SaveData.h"
 #include "kit/kit.h"
 
@@ -94,8 +95,7 @@ void C_2Player_Play::Init() {
         fontSmall = CreateFontToHandle(kFontFace, 16, 0, kAntialiased, -1, -1, 0, -1);
         fontLarge = CreateFontToHandle(kFontFace, 20, 0, kAntialiased, -1, -1, 0, -1);
     }
-    fade->brightness = 0;
-    fade->step = 0;
+    SetFadeBrightness(*this, 0);
 }
 
 void C_2Player_Play::LoadSounds() {
@@ -106,11 +106,12 @@ void C_2Player_Play::LoadSounds() {
 }
 
 bool C_2Player_Play::Update() {
-    fade->brightness = fadeLevel;
-    fade->step = 0;
+    // The level of the last update is what this frame shows.
+    ShowFadeLevel(*this);
     switch (state) {
     case STATE_COUNTDOWN:
-        if (StepCountdown(countdown, fadeLevel, countSound, countEndSound)) state = STATE_PLAYING;
+        FadeIn(*this);
+        if (StepCountdown(countdown, countSound, countEndSound)) state = STATE_PLAYING;
         RoundOverStep();
         return false;
     case STATE_PLAYING:
@@ -140,15 +141,11 @@ bool C_2Player_Play::Update() {
         RoundOverStep();
         ExchangeAttack();
         return false;
-    default:
+    default:  // fading out
         break;
     }
 
-    if (fadeLevel > 0) {
-        fadeLevel -= 5;
-        return false;
-    }
-    fadeLevel = 0;
+    if (!FadeOutShowingBlack(*this)) return false;
     GameState& g = gameState;
     if (g.playMode == MODE_SURVIVAL && g.p1Won && *sceneId == SCENE_GAME_OVER) {
         *sceneId = SCENE_2PLAYER_PLAY;

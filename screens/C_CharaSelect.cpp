@@ -4,6 +4,7 @@
 
 #include "framework/GameState.h"
 #include "framework/SaveData.h"
+#include "framework/SceneFade.h"
 #include "kit/kit.h"
 #include "screens/ScreenParts.h"
 
@@ -72,8 +73,7 @@ C_CharaSelect::~C_CharaSelect() {
 }
 
 void C_CharaSelect::Init() {
-    fadeLevel = 0;
-    state = 0;
+    StartFadeIn(*this);
     for (auto& player : repeatCount)
         for (int& count : player) count = 0;
     hiddenLevelOn = false;
@@ -121,8 +121,6 @@ void C_CharaSelect::Init() {
     PlaySound(selectMusic, 3);
 
     scroll = 0;
-    fade->brightness = 0;
-    fade->step = 0;
 }
 
 bool C_CharaSelect::Update() {
@@ -131,25 +129,16 @@ bool C_CharaSelect::Update() {
     ++blinkTimer[0];
     ++blinkTimer[1];
 
-    if (state == 0) {
-        fadeLevel += 5;
-        if (fadeLevel >= 255) {
-            fadeLevel = 255;
-            state = 1;
-        }
-    } else if (state == -1) {
-        fadeLevel -= 5;
-        if (fadeLevel <= 0) {
-            fadeLevel = 0;
-            return true;
-        }
-    } else {
+    switch (StepFade(*this)) {
+    case FadeStep::Ended: return true;
+    case FadeStep::Running:
         ReadSide(1);
         ReadSide(2);
         HandOff();
+        break;
+    case FadeStep::Fading: break;
     }
-    fade->brightness = fadeLevel;
-    fade->step = 0;
+    ShowFadeLevel(*this);
     return false;
 }
 
@@ -321,7 +310,7 @@ void C_CharaSelect::Cancel(int side) {
     case STEP_CHARACTER:
         if (side == 1) {
             *sceneId = SCENE_MENU;
-            state = -1;
+            LeaveByFade(*this);
             gameState.LeaveCharaSelect();
             PlaySound(decisionSound, 1);
         } else if (mode == MODE_VS_COM) {
@@ -353,7 +342,7 @@ void C_CharaSelect::Cancel(int side) {
 
 void C_CharaSelect::Leave(int nextScene) {
     *sceneId = nextScene;
-    state = -1;
+    LeaveByFade(*this);
 }
 
 void C_CharaSelect::HandOff() {

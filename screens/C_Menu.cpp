@@ -4,12 +4,12 @@
 
 #include "framework/GameState.h"
 #include "framework/KeyRepeat.h"
+#include "framework/SceneFade.h"
 #include "kit/kit.h"
 
 namespace {
 
 constexpr int kRepeatDelay = 10;
-constexpr int kFadeStep = 5;
 constexpr int kTile = 128;
 
 struct Track {
@@ -67,8 +67,7 @@ void C_Menu::Init() {
     fadeLevel = 0;
     leaving = goBack = false;
     gameState.InitMenu();
-    fade->brightness = 0;
-    fade->step = 0;
+    SetFadeBrightness(*this, 0);
 }
 
 void C_Menu::LoadResources() {
@@ -194,15 +193,9 @@ void C_Menu::Draw() {
 }
 
 void C_Menu::UpdateFade() {
-    if (!leaving) {
-        if (fadeLevel < 255) fadeLevel += kFadeStep;
-        else fadeLevel = 255;
-    } else {
-        if (fadeLevel > 0) fadeLevel -= kFadeStep;
-        else fadeLevel = 0;
-    }
-    fade->brightness = fadeLevel;
-    fade->step = 0;
+    if (!leaving) FadeIn(*this);
+    else FadeOutShowingBlack(*this);
+    ShowFadeLevel(*this);
 }
 
 void C_Menu::DrawBackground() {

@@ -142,44 +142,31 @@ bool C_CharaSelect::Update() {
     return false;
 }
 
-C_CharaSelect::Route C_CharaSelect::RouteOf(int side) const {
-    const Route none = {SOURCE_NONE, 0, PLAYER_1};
+InputRoute C_CharaSelect::RouteOf(int side) const {
+    const InputRoute none = {InputSource::None, 0};
+    const InputRoute firstPlayer = {InputSource::Bindings, 1};
     switch (chooser) {
-    case CHOOSER_1P: return side == 1 ? Route{SOURCE_BINDINGS, 1, PLAYER_1} : none;
-    case CHOOSER_COM: return side == 2 ? Route{SOURCE_BINDINGS, 1, PLAYER_1} : none;
+    case CHOOSER_1P: return side == 1 ? firstPlayer : none;
+    case CHOOSER_COM: return side == 2 ? firstPlayer : none;
     default: break;
     }
     const int pads = GetPadCount();
-    if (pads >= 2)
-        return side == 1 ? Route{SOURCE_BINDINGS, 1, PLAYER_1} : Route{SOURCE_PAD2_MASK, 2, PLAYER_2};
+    if (pads >= 2) return side == 1 ? firstPlayer : InputRoute{InputSource::Pad2Mask, 2};
     if (pads == 1)  // the one pad is the first player's; the keyboard is the second's
-        return side == 1 ? Route{SOURCE_PAD1_MASK, 1, PLAYER_1} : Route{SOURCE_BINDINGS, 2, PLAYER_2};
+        return side == 1 ? InputRoute{InputSource::Pad1Mask, 1} : InputRoute{InputSource::Bindings, 2};
     return none;
 }
 
-bool C_CharaSelect::Held(const Route& route, int binding) const {
-    const KeyBinding& b = input->bindings[binding];
-    switch (route.source) {
-    case SOURCE_BINDINGS: return input->IsHeld(binding, route.pad);
-    case SOURCE_PAD1_MASK: return (b.pad1Mask & input->PadNow(1)) != 0;
-    case SOURCE_PAD2_MASK: return (b.pad2Mask & input->PadNow(2)) != 0;
-    default: return false;
-    }
-}
-
-bool C_CharaSelect::JustPressed(const Route& route, int binding) const {
-    const KeyBinding& b = input->bindings[binding];
-    switch (route.source) {
-    case SOURCE_BINDINGS: return input->IsJustPressed(binding, route.pad);
-    case SOURCE_PAD1_MASK: return (b.pad1Mask & input->PadNow(1)) && !(b.pad1Mask & input->PadBefore(1));
-    case SOURCE_PAD2_MASK: return (b.pad2Mask & input->PadNow(2)) && !(b.pad2Mask & input->PadBefore(2));
-    default: return false;
-    }
+int C_CharaSelect::CounterOf(int side) const {
+    // The COM's side is chosen with the first player's controls.
+    if (chooser == CHOOSER_1P || chooser == CHOOSER_COM) return PLAYER_1;
+    return side == 1 ? PLAYER_1 : PLAYER_2;
 }
 
 void C_CharaSelect::ReadSide(int side) {
-    const Route route = RouteOf(side);
-    if (route.source == SOURCE_NONE) return;
+    const InputRoute route = RouteOf(side);
+    if (route.source == InputSource::None) return;
+    int (&counts)[4] = repeatCount[CounterOf(side)];
     struct Direction {
         int binding, counter;
         void (C_CharaSelect::*move)(int);
@@ -191,8 +178,8 @@ void C_CharaSelect::ReadSide(int side) {
         {BUTTON_DOWN, REPEAT_DOWN, &C_CharaSelect::MoveDown},
     };
     for (const Direction& d : directions) {
-        int& count = repeatCount[route.counter][d.counter];
-        if (!Held(route, d.binding)) {
+        int& count = counts[d.counter];
+        if (!route.Held(*input, d.binding)) {
             count = 0;
             continue;
         }
@@ -201,8 +188,8 @@ void C_CharaSelect::ReadSide(int side) {
     }
     // A press of A and B together must not undo the step A just took: in a
     // mode without a handicap it would leave the side on one.
-    const bool decided = JustPressed(route, BUTTON_A) && Decide(side);
-    if (!decided && JustPressed(route, BUTTON_B)) Cancel(side);
+    const bool decided = route.JustPressed(*input, BUTTON_A) && Decide(side);
+    if (!decided && route.JustPressed(*input, BUTTON_B)) Cancel(side);
 }
 
 void C_CharaSelect::Changed(int s) {

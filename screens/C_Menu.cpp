@@ -59,7 +59,7 @@ C_Menu::~C_Menu() {
 
 void C_Menu::Init() {
     page = gameState.playMode != MODE_NONE ? MENU_PAGE_RULES : MENU_PAGE_TOP;
-    eraseState = -1;
+    eraseState = kEraseIdle;
     scroll = 0;
     fadeLevel = 0;
     LoadResources();

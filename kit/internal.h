@@ -72,7 +72,7 @@ void LogCall(const LogEntry& e);
 // Reads a whole file through the stream table; false when it cannot be read.
 bool ReadWholeFile(const char* path, std::string& out);
 
-// Parts started and ended by StartLibrary / EndLibrary.
+// Text and sound, started by StartLibrary and ended by EndLibrary.
 bool TextStart();
 void TextEnd();
 bool TextRunning();

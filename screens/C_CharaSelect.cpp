@@ -6,7 +6,7 @@
 #include "framework/SaveData.h"
 #include "framework/SceneFade.h"
 #include "kit/kit.h"
-#include "screens/ScreenParts.h"
+#include "screens/ScreenDrawing.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "framework/SceneFade.h"
 #include "kit/kit.h"
 #include "screens/C_Menu.h"
-#include "screens/ScreenParts.h"
+#include "screens/ScreenDrawing.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "framework/GameState.h"
 #include "framework/SceneFade.h"
 #include "kit/kit.h"
-#include "screens/ScreenParts.h"
+#include "screens/ScreenDrawing.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screens/ScreenParts.h"
+#include "screens/ScreenDrawing.h"
 
 #include <cstdio>
 

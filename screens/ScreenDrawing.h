@@ -1,5 +1,6 @@
 #pragma once
-// Pieces that the character select, the game-over and the result screens share.
+// Drawing that the character select, the game-over and the result screens
+// share: their fonts, the scrolling chequer, shadowed texts, portraits and play times.
 
 #include <memory>
 #include <string>

@@ -19,9 +19,6 @@ inline bool HasTag(int h, int32_t tag) { return h >= 0 && (h & TAG_MASK) == tag;
 constexpr int kScreenW = 640;
 constexpr int kScreenH = 480;
 
-bool Started();
-int NowMs();  // the kit's clock (scripted when a test drives it)
-
 // Back buffer, RGB565, kScreenW * kScreenH.
 uint16_t* BackBuffer();
 

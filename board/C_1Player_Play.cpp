@@ -6,12 +6,11 @@
 #include "framework/GameState.h"
 #include "framework/Ranking.h"
 #include "framework/SceneFade.h"
+#include "framework/SceneFonts.h"
 #include "kit/kit.h"
 
 namespace {
 
-const char kFontFace[] = "ＭＳ ゴシック";
-constexpr int kAntialiased = 18;
 
 const char* const kPauseItems[4] = {"つづける", "キャラを変える", "ルールを変える", "やめる"};
 
@@ -70,8 +69,7 @@ void C_1Player_Play::Init() {
     LoadGraphicCells("Material/CG/InterFace/Num_B.png", 10, 10, 1, 16, 22, digits);
     timeUpText = MakeImage("Material/CG/InterFace/Text_TimeUp.png");
     gameOverText = MakeImage("Material/CG/InterFace/Text_GameOver.png");
-    fontSmall = CreateFontToHandle(kFontFace, 16, 0, kAntialiased, -1, -1, 0, -1);
-    fontLarge = CreateFontToHandle(kFontFace, 20, 0, kAntialiased, -1, -1, 0, -1);
+    CreateSceneFonts(*this);
     SetFadeBrightness(*this, 0);
 }
 

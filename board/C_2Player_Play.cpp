@@ -7,13 +7,12 @@
 #include "framework/GameState.h"
 #include "framework/Ranking.h"
 #include "framework/SceneFade.h"
+#include "framework/SceneFonts.h"
 #include "framework/SaveData.h"
 #include "kit/kit.h"
 
 namespace {
 
-const char kFontFace[] = "ＭＳ ゴシック";
-constexpr int kAntialiased = 18;
 constexpr int kRandomCharacter = 11;
 
 const char* const kPauseItems[4] = {"つづける", "キャラを変える", "ルールを変える", "やめる"};
@@ -90,8 +89,7 @@ void C_2Player_Play::Init() {
         watchBoard = MakeImage("Material/CG/InterFace/WatchBoard.png");
         colon = MakeImage("Material/CG/InterFace/Colon.png");
         LoadGraphicCells("Material/CG/InterFace/Num_B.png", 10, 10, 1, 16, 22, digits);
-        fontSmall = CreateFontToHandle(kFontFace, 16, 0, kAntialiased, -1, -1, 0, -1);
-        fontLarge = CreateFontToHandle(kFontFace, 20, 0, kAntialiased, -1, -1, 0, -1);
+        CreateSceneFonts(*this);
     }
     SetFadeBrightness(*this, 0);
 }

@@ -5,6 +5,7 @@
 #include "framework/GameState.h"
 #include "framework/SaveData.h"
 #include "framework/SceneFade.h"
+#include "framework/SceneFonts.h"
 #include "kit/kit.h"
 #include "screens/ScreenDrawing.h"
 

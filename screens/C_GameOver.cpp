@@ -6,6 +6,7 @@
 #include "framework/Ranking.h"
 #include "framework/SaveData.h"
 #include "framework/SceneFade.h"
+#include "framework/SceneFonts.h"
 #include "kit/kit.h"
 #include "screens/C_Menu.h"
 #include "screens/ScreenDrawing.h"

@@ -5,6 +5,7 @@
 #include "framework/GameState.h"
 #include "framework/KeyRepeat.h"
 #include "framework/SceneFade.h"
+#include "framework/SceneFonts.h"
 #include "kit/kit.h"
 
 namespace {
@@ -138,8 +139,7 @@ void C_Menu::LoadResources() {
     }
     SetSoundLoadType(0);
 
-    fontSmall = CreateFontToHandle("ＭＳ ゴシック", 16, 0, 18, -1, -1, 0, -1);
-    fontLarge = CreateFontToHandle("ＭＳ ゴシック", 20, 0, 18, -1, -1, 0, -1);
+    CreateSceneFonts(*this);
     LoadGraphicCells("Material/CG/InterFace/Num_Y.png", 10, 10, 1, 16, 22, digitImages, 0);
 
     menuMusic = MakeSound("Material/Snd/BGM/menubgm.ogg");

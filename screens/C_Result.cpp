@@ -3,6 +3,7 @@
 #include "board/Characters.h"
 #include "framework/GameState.h"
 #include "framework/SceneFade.h"
+#include "framework/SceneFonts.h"
 #include "kit/kit.h"
 #include "screens/ScreenDrawing.h"
 

@@ -83,7 +83,7 @@ int MemoryStreamIdleCheck(intptr_t stream);
 
 int InitFileHandles();
 int TermFileHandles();
-// Archive table (subsystem 4): made when the kit starts, released when it ends.
+// The table of open archives: made when the kit starts, released when it ends.
 int InitArchiveTable();
 int TermArchiveTable();
 

@@ -5,12 +5,12 @@
 #include "board/PlayTimer.h"
 #include "framework/GameState.h"
 #include "framework/Ranking.h"
+#include "framework/SceneFade.h"
+#include "framework/SceneFonts.h"
 #include "kit/kit.h"
 
 namespace {
 
-const char kFontFace[] = "ＭＳ ゴシック";
-constexpr int kAntialiased = 18;
 
 const char* const kPauseItems[4] = {"つづける", "キャラを変える", "ルールを変える", "やめる"};
 
@@ -69,10 +69,8 @@ void C_1Player_Play::Init() {
     LoadGraphicCells("Material/CG/InterFace/Num_B.png", 10, 10, 1, 16, 22, digits);
     timeUpText = MakeImage("Material/CG/InterFace/Text_TimeUp.png");
     gameOverText = MakeImage("Material/CG/InterFace/Text_GameOver.png");
-    fontSmall = CreateFontToHandle(kFontFace, 16, 0, kAntialiased, -1, -1, 0, -1);
-    fontLarge = CreateFontToHandle(kFontFace, 20, 0, kAntialiased, -1, -1, 0, -1);
-    fade->brightness = 0;
-    fade->step = 0;
+    CreateSceneFonts(*this);
+    SetFadeBrightness(*this, 0);
 }
 
 void C_1Player_Play::LoadSounds() {
@@ -81,11 +79,12 @@ void C_1Player_Play::LoadSounds() {
 }
 
 bool C_1Player_Play::Update() {
-    fade->brightness = fadeLevel;
-    fade->step = 0;
+    // The level of the last update is what this frame shows.
+    ShowFadeLevel(*this);
     switch (state) {
     case STATE_COUNTDOWN:
-        if (StepCountdown(countdown, fadeLevel, countSound, countEndSound)) state = STATE_PLAYING;
+        FadeIn(*this);
+        if (StepCountdown(countdown, countSound, countEndSound)) state = STATE_PLAYING;
         board.UpdateRoundOver(state, false, 0);
         return false;
     case STATE_PLAYING: {
@@ -117,13 +116,8 @@ bool C_1Player_Play::Update() {
         board.UpdateRoundOver(state, false, 0);
         StepCounter();
         return false;
-    default:
-        if (fadeLevel > 0) {
-            fadeLevel -= 5;
-            return false;
-        }
-        fadeLevel = 0;
-        return true;
+    default:  // fading out
+        return FadeOutShowingBlack(*this);
     }
 }
 

@@ -4,18 +4,16 @@
 #include <memory>
 
 #include "board/Field.h"
+#include "board/PlayStates.h"
 #include "framework/Owners.h"
 #include "framework/Scene.h"
 
-class C_1Player_Play : public C_Scene {
+class C_1Player_Play : public C_Scene, public PlayStates {
 public:
     static constexpr int kCountdownFrames = 240;
     static constexpr int kTimeLimit = 10800;      // three minutes of score attack
     static constexpr int kLastBeepsFrom = 10200;  // one beep a second over the last ten
     static constexpr int kConfirmDelay = 60;      // end-state frames before A confirms
-
-    enum { STATE_COUNTDOWN = 0, STATE_PLAYING = 1, STATE_PAUSED = 2, STATE_ENDED = 3,
-           STATE_FADE_END = -1, STATE_FADE_QUIT = -2 };
 
     C_1Player_Play();
     ~C_1Player_Play() override;

@@ -6,18 +6,16 @@
 #include "board/TwoBoards.h"
 #include "framework/GameState.h"
 #include "framework/Ranking.h"
+#include "framework/SceneFade.h"
+#include "framework/SceneFonts.h"
 #include "framework/SaveData.h"
 #include "kit/kit.h"
 
 namespace {
 
-const char kFontFace[] = "ＭＳ ゴシック";
-constexpr int kAntialiased = 18;
 constexpr int kRandomCharacter = 11;
 
 const char* const kPauseItems[4] = {"つづける", "キャラを変える", "ルールを変える", "やめる"};
-
-bool PadJust(int mask, int now, int before) { return (mask & now) && !(mask & before); }
 
 }  // namespace
 
@@ -91,11 +89,9 @@ void C_2Player_Play::Init() {
         watchBoard = MakeImage("Material/CG/InterFace/WatchBoard.png");
         colon = MakeImage("Material/CG/InterFace/Colon.png");
         LoadGraphicCells("Material/CG/InterFace/Num_B.png", 10, 10, 1, 16, 22, digits);
-        fontSmall = CreateFontToHandle(kFontFace, 16, 0, kAntialiased, -1, -1, 0, -1);
-        fontLarge = CreateFontToHandle(kFontFace, 20, 0, kAntialiased, -1, -1, 0, -1);
+        CreateSceneFonts(*this);
     }
-    fade->brightness = 0;
-    fade->step = 0;
+    SetFadeBrightness(*this, 0);
 }
 
 void C_2Player_Play::LoadSounds() {
@@ -106,11 +102,12 @@ void C_2Player_Play::LoadSounds() {
 }
 
 bool C_2Player_Play::Update() {
-    fade->brightness = fadeLevel;
-    fade->step = 0;
+    // The level of the last update is what this frame shows.
+    ShowFadeLevel(*this);
     switch (state) {
     case STATE_COUNTDOWN:
-        if (StepCountdown(countdown, fadeLevel, countSound, countEndSound)) state = STATE_PLAYING;
+        FadeIn(*this);
+        if (StepCountdown(countdown, countSound, countEndSound)) state = STATE_PLAYING;
         RoundOverStep();
         return false;
     case STATE_PLAYING:
@@ -140,15 +137,11 @@ bool C_2Player_Play::Update() {
         RoundOverStep();
         ExchangeAttack();
         return false;
-    default:
+    default:  // fading out
         break;
     }
 
-    if (fadeLevel > 0) {
-        fadeLevel -= 5;
-        return false;
-    }
-    fadeLevel = 0;
+    if (!FadeOutShowingBlack(*this)) return false;
     GameState& g = gameState;
     if (g.playMode == MODE_SURVIVAL && g.p1Won && *sceneId == SCENE_GAME_OVER) {
         *sceneId = SCENE_2PLAYER_PLAY;
@@ -205,36 +198,16 @@ void C_2Player_Play::RoundOverStep() { UpdateBothRoundOver(boardP1, boardP2, sta
 
 void C_2Player_Play::ExchangeAttack() { ::ExchangeAttack(boardP1, boardP2); }
 
-C_2Player_Play::Route C_2Player_Play::RouteOf(int player) const {
+InputRoute C_2Player_Play::RouteOf(int player) const {
     const int pads = GetPadCount();
     if (player == 1) {
-        if (!isComP2 && pads == 1) return {SOURCE_PAD1_MASK, 1};
-        return {SOURCE_BINDINGS, 1};
+        if (!isComP2 && pads == 1) return {InputSource::Pad1Mask, 1};
+        return {InputSource::Bindings, 1};
     }
-    if (isComP2) return {SOURCE_COM, 2};
-    if (pads == 1) return {SOURCE_BINDINGS, 2};  // the keyboard: pad 2 is not there
-    if (pads >= 2) return {SOURCE_PAD2_MASK, 2};
-    return {SOURCE_NONE, 2};
-}
-
-bool C_2Player_Play::Just(const Route& route, int binding) const {
-    const KeyBinding& b = input->bindings[binding];
-    switch (route.source) {
-    case SOURCE_BINDINGS: return input->IsJustPressed(binding, route.pad);
-    case SOURCE_PAD1_MASK: return PadJust(b.pad1Mask, input->PadNow(1), input->PadBefore(1));
-    case SOURCE_PAD2_MASK: return PadJust(b.pad2Mask, input->PadNow(2), input->PadBefore(2));
-    default: return false;
-    }
-}
-
-bool C_2Player_Play::Held(const Route& route, int binding) const {
-    const KeyBinding& b = input->bindings[binding];
-    switch (route.source) {
-    case SOURCE_BINDINGS: return input->IsHeld(binding, route.pad);
-    case SOURCE_PAD1_MASK: return (b.pad1Mask & input->PadNow(1)) != 0;
-    case SOURCE_PAD2_MASK: return (b.pad2Mask & input->PadNow(2)) != 0;
-    default: return false;
-    }
+    if (isComP2) return {InputSource::Com, 2};
+    if (pads == 1) return {InputSource::Bindings, 2};  // the keyboard: pad 2 is not there
+    if (pads >= 2) return {InputSource::Pad2Mask, 2};
+    return {InputSource::None, 2};
 }
 
 void C_2Player_Play::HandleInput() {
@@ -242,28 +215,28 @@ void C_2Player_Play::HandleInput() {
     Act(boardP2, RouteOf(2), 2);
 }
 
-void C_2Player_Play::Act(C_Field& board, const Route& route, int player) {
-    if (route.source == SOURCE_NONE) return;
-    if (route.source == SOURCE_COM) {
+void C_2Player_Play::Act(C_Field& board, const InputRoute& route, int player) {
+    if (route.source == InputSource::None) return;
+    if (route.source == InputSource::Com) {
         board.UpdateCom();
         return;
     }
-    if (Just(route, BUTTON_A)) board.Launch();
-    if (Held(route, BUTTON_B)) board.RiseFast();
-    if (Just(route, BUTTON_START) && state == STATE_PLAYING) {
+    if (route.JustPressed(*input, BUTTON_A)) board.Launch();
+    if (route.Held(*input, BUTTON_B)) board.RiseFast();
+    if (route.JustPressed(*input, BUTTON_START) && state == STATE_PLAYING) {
         state = STATE_PAUSED;
         pausedBy = player;
         PlaySound(pauseSound, 1);
     }
-    if (Held(route, BUTTON_LEFT)) board.MoveCursorLeft();
+    if (route.Held(*input, BUTTON_LEFT)) board.MoveCursorLeft();
     else board.leftRepeat = 0;
-    if (Held(route, BUTTON_RIGHT)) board.MoveCursorRight();
+    if (route.Held(*input, BUTTON_RIGHT)) board.MoveCursorRight();
     else board.rightRepeat = 0;
 }
 
 void C_2Player_Play::UpdatePaused() {
-    const Route route = RouteOf(pausedBy);
-    if (Just(route, BUTTON_START)) {
+    const InputRoute route = RouteOf(pausedBy);
+    if (route.JustPressed(*input, BUTTON_START)) {
         // The first player on the shared bindings reopens on the first item; the
         // other routes keep the item last chosen.
         if (pausedBy == 1 && GetPadCount() != 1) pauseCursor = 0;
@@ -271,7 +244,7 @@ void C_2Player_Play::UpdatePaused() {
         pausedBy = 0;
         PlaySound(pauseSound, 1);
     }
-    if (Just(route, BUTTON_A)) {
+    if (route.JustPressed(*input, BUTTON_A)) {
         switch (pauseCursor) {
         case 0:
             state = STATE_PLAYING;
@@ -285,11 +258,11 @@ void C_2Player_Play::UpdatePaused() {
             break;
         }
     }
-    if (Just(route, BUTTON_UP) && pauseCursor > 0) {
+    if (route.JustPressed(*input, BUTTON_UP) && pauseCursor > 0) {
         PlaySound(moveSound, 1);
         --pauseCursor;
     }
-    if (Just(route, BUTTON_DOWN) && pauseCursor < 3) {
+    if (route.JustPressed(*input, BUTTON_DOWN) && pauseCursor < 3) {
         PlaySound(moveSound, 1);
         ++pauseCursor;
     }

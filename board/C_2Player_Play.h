@@ -5,29 +5,15 @@
 #include <memory>
 
 #include "board/Field.h"
+#include "board/PlayStates.h"
+#include "framework/InputRoute.h"
 #include "framework/Owners.h"
 #include "framework/Scene.h"
 
-class C_2Player_Play : public C_Scene {
+class C_2Player_Play : public C_Scene, public PlayStates {
 public:
     static constexpr int kCountdownFrames = 240;
     static constexpr int kConfirmDelay = 60;
-
-    enum { STATE_COUNTDOWN = 0, STATE_PLAYING = 1, STATE_PAUSED = 2, STATE_ENDED = 3,
-           STATE_FADE_END = -1, STATE_FADE_QUIT = -2 };
-
-    // Where one player's actions come from this frame.
-    enum Source {
-        SOURCE_NONE,       // nobody
-        SOURCE_BINDINGS,   // the bindings with the pad given (its pad1Mask) or the keyboard
-        SOURCE_PAD1_MASK,  // pad1Mask on pad 1 only
-        SOURCE_PAD2_MASK,  // pad2Mask on pad 2 only
-        SOURCE_COM,        // the COM plays the board
-    };
-    struct Route {
-        Source source;
-        int pad;
-    };
 
     C_2Player_Play();
     ~C_2Player_Play() override;
@@ -39,8 +25,8 @@ public:
     void HandleInput();
     void DrawTimer();
 
-    // The source of player 1 or 2 under the current mode and pad count.
-    Route RouteOf(int player) const;
+    // Where the actions of player 1 or 2 come from under the current mode and pad count.
+    InputRoute RouteOf(int player) const;
     // The winner decision of a confirmed end state.
     void DecideWinner();
     // A won survival round raises the COM by the rounds won.
@@ -74,7 +60,5 @@ private:
     bool Confirmed() const;
     void RoundOverStep();
     void ExchangeAttack();
-    void Act(C_Field& board, const Route& route, int player);
-    bool Just(const Route& route, int binding) const;
-    bool Held(const Route& route, int binding) const;
+    void Act(C_Field& board, const InputRoute& route, int player);
 };

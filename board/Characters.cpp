@@ -45,11 +45,6 @@ const CharacterData kCharacters[kCharacterCount] = {
     {"", 13, {6, 6}, 0, nullptr},
 };
 
-const char* const kPatternNames[kBlockPatternCount] = {
-    "ランダム",         "ＱＶスタンダード", "シンプルスタンダード", "モジモジブロック",
-    "ソフトキューブ",   "リアルブロック",   "ＮＲ３個消しパズル",
-};
-
 const char kColourLetters[] = "BRWGY";
 
 int ClampPattern(int pattern) { return (pattern >= 1 && pattern <= 6) ? pattern : 1; }
@@ -75,10 +70,6 @@ std::string CharacterNamePlatePath(int character) {
     char path[96];
     std::snprintf(path, sizeof path, "Material/CG/Character/CharaName%02d_S.png", data ? data->sheet : 0);
     return path;
-}
-
-const char* BlockPatternName(int pattern) {
-    return (pattern >= 0 && pattern < kBlockPatternCount) ? kPatternNames[pattern] : "";
 }
 
 std::string BlockImagePath(int pattern, int colour) {

@@ -6,9 +6,8 @@
 
 class C_Image;
 
-constexpr int kCharacterCount = 12;     // 0..10 characters, 11 the random choice
+constexpr int kCharacterCount = 12;  // 0..10 characters, 11 the random choice
 constexpr int kRandomCharacter = 11;
-constexpr int kBlockPatternCount = 7;   // 0 random, 1..6
 
 struct CharacterData {
     const char* name;          // Shift_JIS at run time
@@ -25,8 +24,6 @@ const CharacterData* GetCharacterData(int character);
 std::string CharacterSheetPath(int character, bool losing, int playerNo);
 std::string CharacterNamePlatePath(int character);
 
-// Texts of the rules page for patterns 0..6 (Shift_JIS at run time).
-const char* BlockPatternName(int pattern);
 // Files of a pattern 1..6 for colour 1..5 (B, R, W, G, Y).
 std::string BlockImagePath(int pattern, int colour);
 std::string StarBlockImagePath(int pattern, int colour);

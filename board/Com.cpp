@@ -50,10 +50,10 @@ void C_Field::UpdateCom() {
             PlaySound(moveSound, 1);
         }
         if (cursor == comTarget && comTimer >= comLaunchWait[lv] && hp > 0) {
-            if (launcherState == 0 && TopRow(cursor) >= 1 && comCombo <= 0) {
+            if (launcherState == LAUNCHER_READY && TopRow(cursor) >= 1 && comCombo <= 0) {
                 flyColumn = cursor;
                 flyY = 75;
-                launcherState = 1;
+                launcherState = LAUNCHER_FLYING;
                 PlaySound(launchSound, 1);
                 comCombo = IsTopRowEmpty() ? 2 : 0;
                 comTimer = comAfterLaunch[lv];

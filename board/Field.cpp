@@ -147,7 +147,10 @@ void C_Field::NewGame(int handicap, int playerNo_, int seed, bool isCom_, bool v
     riseSpeed = 1.0;
     comLevel = comLevel_;
     animTimer = 0.0;
-    boardState = launcherState = status = risePx = landWait = fillCount = popupColumn = popupRow = 0;
+    boardState = BOARD_RISING;
+    launcherState = LAUNCHER_READY;
+    status = STATUS_NEW;
+    risePx = landWait = fillCount = popupColumn = popupRow = 0;
     flyColumn = 3;
     flyY = -26;
     cursor = 3;
@@ -158,7 +161,7 @@ void C_Field::NewGame(int handicap, int playerNo_, int seed, bool isCom_, bool v
     starColour = 0;
     nextLevelFrame = 360;
     popupPoints = 0;
-    faceState = 0;
+    faceState = FACE_NORMAL;
     scoreDigits = 0;
 
     // Later survival rounds keep what the first round loaded.
@@ -218,22 +221,22 @@ void C_Field::ReleaseRoundImages() {
 
 void C_Field::RunBoardState(bool rise) {
     switch (boardState) {
-    case 0:
+    case BOARD_RISING:
         if (rise) Rise();
         break;
-    case 1:
+    case BOARD_ERASE_CHECK:
         EraseGroups();
         break;
-    case 2:
-        WaitAnimation(3);
+    case BOARD_ERASE_ANIMATION:
+        WaitAnimation(BOARD_GRAVITY);
         break;
-    case 3:
+    case BOARD_GRAVITY:
         ApplyGravity();
         shake = 0;
         popupPoints = 0;
         break;
-    case 4:
-        WaitAnimation(1);
+    case BOARD_FALL_ANIMATION:
+        WaitAnimation(BOARD_ERASE_CHECK);
         break;
     default:
         break;
@@ -252,7 +255,7 @@ void C_Field::Update(int frame, bool opponentChaining) {
     }
     riseSpeed = level < 510 ? 0.5 * level + 0.5 : 255.0;
 
-    const int speed = faceAnimSpeed[faceState == 1 ? 1 : 0];
+    const int speed = faceAnimSpeed[faceState == FACE_LOSING ? 1 : 0];
     const int t = faceAnimTimer + 1;
     if (t >= speed) {
         faceAnimFrame = (faceAnimFrame + 1) % 20;
@@ -269,7 +272,7 @@ void C_Field::Update(int frame, bool opponentChaining) {
 
 void C_Field::UpdateRoundOver(int sceneState, bool opponentChaining, int opponentHp) {
     if (opponentHp > hp && hp > 0) hp = 0;
-    const int speed = faceAnimSpeed[faceState == 1 ? 1 : 0];
+    const int speed = faceAnimSpeed[faceState == FACE_LOSING ? 1 : 0];
     if (faceAnimTimer >= speed) {
         faceAnimFrame = (faceAnimFrame + 1) % 20;
         faceAnimTimer = 0;
@@ -284,27 +287,27 @@ void C_Field::UpdateRoundOver(int sceneState, bool opponentChaining, int opponen
 
 void C_Field::UpdateBoardState(bool opponentChaining, int sceneState) {
     if (!opponentChaining) incomingSettled = incomingAttack;
-    RunBoardState(sceneState == 1);
+    RunBoardState(sceneState == PlayStates::STATE_PLAYING);
 }
 
 void C_Field::UpdateLauncher() {
     switch (launcherState) {
-    case 0:
-        if (hp <= 0 && boardState == 0) {
+    case LAUNCHER_READY:
+        if (hp <= 0 && boardState == BOARD_RISING) {
             hp = 0;
-            status = 3;
+            status = STATUS_OUT_OF_HP;
         }
         break;
-    case 1:
+    case LAUNCHER_FLYING:
         MoveFlyingBlock();
         break;
-    case 2:
+    case LAUNCHER_LANDED:
         landWait -= 1;
-        if (landWait <= 0) launcherState = 3;
+        if (landWait <= 0) launcherState = LAUNCHER_TAKE_NEXT;
         break;
-    case 3:
+    case LAUNCHER_TAKE_NEXT:
         TakeNextBlock();
-        launcherState = 0;
+        launcherState = LAUNCHER_READY;
         break;
     default:
         break;
@@ -323,7 +326,7 @@ void C_Field::ShiftColumnDown(int c, int lastRow) {
 void C_Field::MoveFlyingBlock() {
     if (flyColumn < 0 || flyColumn >= kCols) {
         flyY = -26;
-        launcherState = 2;
+        launcherState = LAUNCHER_LANDED;
         landWait = 10;
         return;
     }
@@ -349,14 +352,14 @@ void C_Field::MoveFlyingBlock() {
         freeCells[flyColumn] -= 1;
     }
     FindGroups(13, cells, groupSize);
-    if (boardState == 0) {
+    if (boardState == BOARD_RISING) {
         bool group = false;
         for (int c = 0; c < kCols && !group; ++c)
             for (int r = 0; r <= 14 && !group; ++r) group = groupSize[c][r] >= 3;
-        if (group) boardState = 1;
+        if (group) boardState = BOARD_ERASE_CHECK;
     }
     flyY = -26;
-    launcherState = 2;
+    launcherState = LAUNCHER_LANDED;
     landWait = 10;
 }
 
@@ -375,11 +378,11 @@ void C_Field::WaitAnimation(int nextState) {
 }
 
 void C_Field::Launch() {
-    if (launcherState != 0 || cursor < 0 || cursor >= kCols) return;
+    if (launcherState != LAUNCHER_READY || cursor < 0 || cursor >= kCols) return;
     if (TopRow(cursor) < 1 || !(hp > 0)) return;
     flyColumn = cursor;
     flyY = 75;
-    launcherState = 1;
+    launcherState = LAUNCHER_FLYING;
     PlaySound(launchSound, 1);
 }
 
@@ -402,7 +405,7 @@ void C_Field::MoveCursorRight() {
 }
 
 void C_Field::RiseFast() {
-    if (IsTopRowEmpty() && riseSpeed < 120 && boardState == 0)
+    if (IsTopRowEmpty() && riseSpeed < 120 && boardState == BOARD_RISING)
         riseAcc += (200 - riseSpeed) * handicapMulA;
 }
 
@@ -498,11 +501,11 @@ void C_Field::PushNewRow() {
             FindGroups(15, cells, groupSize);
         }
     }
-    if (boardState == 0) {
+    if (boardState == BOARD_RISING) {
         bool group = false;
         for (int c = 0; c < kCols && !group; ++c)
             for (int r = 0; r < kRowCount && !group; ++r) group = groupSize[c][r] >= 3;
-        if (group) boardState = 1;
+        if (group) boardState = BOARD_ERASE_CHECK;
     }
     FindGroups(13, cells, groupSize);
 }
@@ -590,7 +593,7 @@ void C_Field::EraseGroups() {
     }
     if (!erasing) {
         // Nothing left to erase: the chain is over and nothing is scored.
-        boardState = 0;
+        boardState = BOARD_RISING;
         chain = 0;
         return;
     }
@@ -614,7 +617,7 @@ void C_Field::EraseGroups() {
     if (gameState.maxChain < chain) gameState.maxChain = chain;
     shake = 0;
     hp = std::min(hp + 100 + 10 * std::min(chain, 20), static_cast<double>(kMaxHp));
-    boardState = 2;
+    boardState = BOARD_ERASE_ANIMATION;
     animTimer = 45;
     PlaySound(eraseSound, 1);
     PlaySound(rensaSounds[std::min(chain, 10) - 1], 1);
@@ -691,7 +694,7 @@ void C_Field::ApplyGravity() {
     if (!moved) {
         FindGroups(13, cells, groupSize);
         animTimer = 15;
-        boardState = 4;
+        boardState = BOARD_FALL_ANIMATION;
     }
 }
 
@@ -702,7 +705,7 @@ void C_Field::DrainHp() {
         hp -= 50;
         if (hp <= 0) hp = 0;
     }
-    if (!IsTopRowEmpty() && hp > 0 && boardState == 0) {
+    if (!IsTopRowEmpty() && hp > 0 && boardState == BOARD_RISING) {
         if (dangerTimer < 30) {
             dangerTimer = 30;
             shake = 0;
@@ -710,19 +713,19 @@ void C_Field::DrainHp() {
         shake += 1;
         if (shake % 60 == 1) PlaySound(alertSound, 1);
         hp -= (level / 2.5 + 19.6) / handicapMulA;
-    } else if (boardState == 0 && status == 1 && dangerTimer >= 30) {
+    } else if (boardState == BOARD_RISING && status == STATUS_PLAYING && dangerTimer >= 30) {
         shake = 0;
     }
 }
 
 bool C_Field::CheckLose() {
-    if (status == 3 && launcherState == 0) {
+    if (status == STATUS_OUT_OF_HP && launcherState == LAUNCHER_READY) {
         shake = -20;
-        status = 4;
+        status = STATUS_LOST;
         PlaySound(explosionSound, 1);
         hp = 0;
         return true;
     }
-    status = 1;
+    status = STATUS_PLAYING;
     return false;
 }

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "board/PlayStates.h"
+
 class C_Image;
 class C_Sound;
 
@@ -16,6 +18,31 @@ public:
     static constexpr int kColumns = 7;
     static constexpr int kRows = 16;
     static constexpr int kMaxHp = 20000;
+
+    // Values of status.
+    enum : int {
+        STATUS_NEW = 0,        // set up, not yet played
+        STATUS_PLAYING = 1,
+        STATUS_OUT_OF_HP = 3,  // waits for the launcher to be ready before it loses
+        STATUS_LOST = 4,
+    };
+    // Values of boardState, the steps of erasing and falling.
+    enum : int {
+        BOARD_RISING = 0,  // nothing to erase: the stack rises
+        BOARD_ERASE_CHECK = 1,
+        BOARD_ERASE_ANIMATION = 2,
+        BOARD_GRAVITY = 3,
+        BOARD_FALL_ANIMATION = 4,
+    };
+    // Values of launcherState, the way of one launched block.
+    enum : int {
+        LAUNCHER_READY = 0,
+        LAUNCHER_FLYING = 1,
+        LAUNCHER_LANDED = 2,  // the short wait after a landing
+        LAUNCHER_TAKE_NEXT = 3,
+    };
+    // Values of faceState: the face the last draw showed.
+    enum : int { FACE_NORMAL = 0, FACE_LOSING = 1 };
 
     C_Field();
     ~C_Field();

@@ -11,7 +11,6 @@ namespace {
 constexpr int kCell = 26;
 constexpr int kFieldTop = 111;
 
-enum { SCENE_PAUSED = 2, SCENE_ROUND_OVER = 3, SCENE_LEAVING = -1 };
 enum { TEXT_GAME_OVER = 0, TEXT_WIN = 1, TEXT_LOSE = 2, TEXT_PAUSE = 3 };
 
 // Blend parameters come from timers; keep them in the kit's range.
@@ -59,8 +58,8 @@ void C_Field::Draw(int s) {
     const int p = playerNo;
     const int sh = ShakeOffset();
     const int x0 = 417 * p - 397;
-    const bool paused = s == SCENE_PAUSED;
-    const bool roundOver = s == SCENE_ROUND_OVER || s == SCENE_LEAVING;
+    const bool paused = s == PlayStates::STATE_PAUSED;
+    const bool roundOver = s == PlayStates::STATE_ENDED || s == PlayStates::STATE_FADE_END;
     auto cellY = [&](int r) { return kFieldTop + kCell * r - risePx; };
 
     DrawImage(112 * p + 103, 205, faceBack, 1);
@@ -68,7 +67,7 @@ void C_Field::Draw(int s) {
 
     bool normalFace = true;
     if (!(roundOver && hp > 0) && chain < 1 && !IsTopRowEmpty()) normalFace = false;
-    faceState = normalFace ? 0 : 1;
+    faceState = normalFace ? FACE_NORMAL : FACE_LOSING;
     const int frame = std::clamp(faceAnimFrame, 0, 19);
     DrawGraphic(112 * p + 108, 210, normalFace ? normalFaces[frame] : loseFaces[frame], 1);
     DrawImage(112 * p + 108, 298, namePlate, 1);
@@ -133,8 +132,8 @@ void C_Field::Draw(int s) {
     }
 
     DrawIncomingAttack(s);
-    if (boardState == 2 && !paused) DrawChainPopup();
-    if (launcherState == 0 && !paused && ValidColour(current))
+    if (boardState == BOARD_ERASE_ANIMATION && !paused) DrawChainPopup();
+    if (launcherState == LAUNCHER_READY && !paused && ValidColour(current))
         DrawImage(x0 + kCell * cursor, 75, blockImages[current], 1);
 }
 
@@ -157,7 +156,7 @@ void C_Field::DrawChainPopup() {
 void C_Field::DrawScore(int s) {
     const int x0 = 417 * playerNo - 397;
     scoreDigits = shownScore;
-    if (s != SCENE_PAUSED) {
+    if (s != PlayStates::STATE_PAUSED) {
         if (shownScore < score) {
             shownScore += 48;
             if (shownScore > score) shownScore = score;
@@ -210,7 +209,7 @@ void C_Field::DrawIncomingAttack(int s) {
         x += icon->advance;
     }
 
-    if (s == SCENE_PAUSED) return;
+    if (s == PlayStates::STATE_PAUSED) return;
     if (shownIncoming < incomingAttack) {
         const int step = diff > 500 ? 500 : diff > 200 ? 200 : diff > 100 ? 100 : diff > 50 ? 50
                          : diff > 10 ? 10 : 1;

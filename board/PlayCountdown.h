@@ -17,11 +17,9 @@ inline bool CountdownBeat(int countdown, const std::shared_ptr<C_Sound>& countSo
     return false;
 }
 
-// One frame of a play scene's countdown, which also fades the scene in; true on
-// the frame play begins.
-inline bool StepCountdown(int& countdown, int& fadeLevel, const std::shared_ptr<C_Sound>& countSound,
+// One frame of a play scene's countdown; true on the frame play begins.
+inline bool StepCountdown(int& countdown, const std::shared_ptr<C_Sound>& countSound,
                           const std::shared_ptr<C_Sound>& countEndSound) {
-    fadeLevel = fadeLevel < 255 ? fadeLevel + 5 : 255;
     if (!CountdownBeat(--countdown, countSound, countEndSound)) return false;
     countdown = 0;
     return true;

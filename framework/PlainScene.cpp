@@ -1,11 +1,9 @@
 #include "framework/PlainScene.h"
 
+#include "framework/SceneFade.h"
 #include "kit/kit.h"
 
-void InitPlainScene(C_Scene& scene) {
-    scene.fade->brightness = 255;
-    scene.fade->step = 0;
-}
+void InitPlainScene(C_Scene& scene) { SetFadeBrightness(scene, 255); }
 
 bool UpdateBackToDebug(C_Scene& scene) {
     if (!scene.input->IsJustPressed(BUTTON_A, 1)) return false;

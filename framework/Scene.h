@@ -20,6 +20,7 @@ enum {
     SCENE_TUTORIAL = 10,
     SCENE_ENDING = 11,
     SCENE_EXIT = 12,
+    SCENE_COUNT,  // one past the last id
 };
 
 struct FadeState {

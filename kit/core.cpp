@@ -82,9 +82,6 @@ namespace kit {
 
 Backend& CurrentBackend() { return g.backend ? *g.backend : Choose(); }
 
-bool Started() { return g.started; }
-int NowMs() { return GetMillisecondCount(); }
-
 void ResetSystemClock() { g.clockBaseNs = MonotonicNs(); }
 
 int SystemClockMs() { return int(((MonotonicNs() - g.clockBaseNs) / 1000000u + 1000u) & 0x7FFFFFFFu); }
@@ -168,9 +165,7 @@ int SetDrawTarget(int) { return 0; }  // the back buffer is the only target
 int StartLibrary() {
     if (g.started) return 0;
     if (!TakeInstanceLock(g.settings.title)) return -1;
-    if (InitFileHandles() != 0) {
-        // already set up by an earlier start in this process
-    }
+    InitFileHandles();  // -1 when an earlier start in this process set them up: nothing to do
     InitArchiveTable();
     ChangeStreamFunctions(nullptr);
     g.startFolder[0] = 0;

@@ -19,9 +19,6 @@ inline bool HasTag(int h, int32_t tag) { return h >= 0 && (h & TAG_MASK) == tag;
 constexpr int kScreenW = 640;
 constexpr int kScreenH = 480;
 
-bool Started();
-int NowMs();  // the kit's clock (scripted when a test drives it)
-
 // Back buffer, RGB565, kScreenW * kScreenH.
 uint16_t* BackBuffer();
 
@@ -72,7 +69,7 @@ void LogCall(const LogEntry& e);
 // Reads a whole file through the stream table; false when it cannot be read.
 bool ReadWholeFile(const char* path, std::string& out);
 
-// Parts started and ended by StartLibrary / EndLibrary.
+// Text and sound, started by StartLibrary and ended by EndLibrary.
 bool TextStart();
 void TextEnd();
 bool TextRunning();

@@ -21,19 +21,40 @@ std::unique_ptr<C_Scene> Make() {
     return std::make_unique<T>();
 }
 
-using Maker = std::unique_ptr<C_Scene> (*)();
-
-const Maker kMakers[] = {
-    Make<C_Debug>,        Make<C_Logo>,         Make<C_Title>,  Make<C_Menu>,
-    Make<C_CharaSelect>,  Make<C_Story>,        Make<C_1Player_Play>, Make<C_2Player_Play>,
-    Make<C_Result>,       Make<C_GameOver>,     Make<C_Tutorial>, Make<C_Ending>,
-    Make<C_Exit>,
+struct Entry {
+    int id;
+    std::unique_ptr<C_Scene> (*make)();
 };
-static_assert(sizeof kMakers / sizeof kMakers[0] == SCENE_EXIT + 1, "one class per scene id");
+
+// One row per scene, in the order of the ids.
+constexpr Entry kScenes[] = {
+    {SCENE_DEBUG, Make<C_Debug>},
+    {SCENE_LOGO, Make<C_Logo>},
+    {SCENE_TITLE, Make<C_Title>},
+    {SCENE_MENU, Make<C_Menu>},
+    {SCENE_CHARA_SELECT, Make<C_CharaSelect>},
+    {SCENE_STORY, Make<C_Story>},
+    {SCENE_1PLAYER_PLAY, Make<C_1Player_Play>},
+    {SCENE_2PLAYER_PLAY, Make<C_2Player_Play>},
+    {SCENE_RESULT, Make<C_Result>},
+    {SCENE_GAME_OVER, Make<C_GameOver>},
+    {SCENE_TUTORIAL, Make<C_Tutorial>},
+    {SCENE_ENDING, Make<C_Ending>},
+    {SCENE_EXIT, Make<C_Exit>},
+};
+constexpr int kSceneCount = int(sizeof kScenes / sizeof kScenes[0]);
+
+constexpr bool RowsFollowTheIds() {
+    for (int i = 0; i < kSceneCount; ++i)
+        if (kScenes[i].id != i) return false;
+    return true;
+}
+static_assert(RowsFollowTheIds(), "the rows of the scene table follow the scene ids");
+static_assert(kSceneCount == SCENE_COUNT, "one class per scene id");
 
 }  // namespace
 
 std::unique_ptr<C_Scene> CreateScene(int sceneId) {
-    if (sceneId < 0 || sceneId > SCENE_EXIT) return Make<C_Debug>();
-    return kMakers[sceneId]();
+    if (sceneId < 0 || sceneId >= kSceneCount) return Make<C_Debug>();
+    return kScenes[sceneId].make();
 }

@@ -4,8 +4,10 @@
 
 #include "framework/GameState.h"
 #include "framework/SaveData.h"
+#include "framework/SceneFade.h"
+#include "framework/SceneFonts.h"
 #include "kit/kit.h"
-#include "screens/ScreenParts.h"
+#include "screens/ScreenDrawing.h"
 
 namespace {
 
@@ -72,8 +74,7 @@ C_CharaSelect::~C_CharaSelect() {
 }
 
 void C_CharaSelect::Init() {
-    fadeLevel = 0;
-    state = 0;
+    StartFadeIn(*this);
     for (auto& player : repeatCount)
         for (int& count : player) count = 0;
     hiddenLevelOn = false;
@@ -121,8 +122,6 @@ void C_CharaSelect::Init() {
     PlaySound(selectMusic, 3);
 
     scroll = 0;
-    fade->brightness = 0;
-    fade->step = 0;
 }
 
 bool C_CharaSelect::Update() {
@@ -131,66 +130,44 @@ bool C_CharaSelect::Update() {
     ++blinkTimer[0];
     ++blinkTimer[1];
 
-    if (state == 0) {
-        fadeLevel += 5;
-        if (fadeLevel >= 255) {
-            fadeLevel = 255;
-            state = 1;
-        }
-    } else if (state == -1) {
-        fadeLevel -= 5;
-        if (fadeLevel <= 0) {
-            fadeLevel = 0;
-            return true;
-        }
-    } else {
+    switch (StepFade(*this)) {
+    case FadeStep::Ended: return true;
+    case FadeStep::Running:
         ReadSide(1);
         ReadSide(2);
         HandOff();
+        break;
+    case FadeStep::Fading: break;
     }
-    fade->brightness = fadeLevel;
-    fade->step = 0;
+    ShowFadeLevel(*this);
     return false;
 }
 
-C_CharaSelect::Route C_CharaSelect::RouteOf(int side) const {
-    const Route none = {SOURCE_NONE, 0, PLAYER_1};
+InputRoute C_CharaSelect::RouteOf(int side) const {
+    const InputRoute none = {InputSource::None, 0};
+    const InputRoute firstPlayer = {InputSource::Bindings, 1};
     switch (chooser) {
-    case CHOOSER_1P: return side == 1 ? Route{SOURCE_BINDINGS, 1, PLAYER_1} : none;
-    case CHOOSER_COM: return side == 2 ? Route{SOURCE_BINDINGS, 1, PLAYER_1} : none;
+    case CHOOSER_1P: return side == 1 ? firstPlayer : none;
+    case CHOOSER_COM: return side == 2 ? firstPlayer : none;
     default: break;
     }
     const int pads = GetPadCount();
-    if (pads >= 2)
-        return side == 1 ? Route{SOURCE_BINDINGS, 1, PLAYER_1} : Route{SOURCE_PAD2_MASK, 2, PLAYER_2};
+    if (pads >= 2) return side == 1 ? firstPlayer : InputRoute{InputSource::Pad2Mask, 2};
     if (pads == 1)  // the one pad is the first player's; the keyboard is the second's
-        return side == 1 ? Route{SOURCE_PAD1_MASK, 1, PLAYER_1} : Route{SOURCE_BINDINGS, 2, PLAYER_2};
+        return side == 1 ? InputRoute{InputSource::Pad1Mask, 1} : InputRoute{InputSource::Bindings, 2};
     return none;
 }
 
-bool C_CharaSelect::Held(const Route& route, int binding) const {
-    const KeyBinding& b = input->bindings[binding];
-    switch (route.source) {
-    case SOURCE_BINDINGS: return input->IsHeld(binding, route.pad);
-    case SOURCE_PAD1_MASK: return (b.pad1Mask & input->PadNow(1)) != 0;
-    case SOURCE_PAD2_MASK: return (b.pad2Mask & input->PadNow(2)) != 0;
-    default: return false;
-    }
-}
-
-bool C_CharaSelect::JustPressed(const Route& route, int binding) const {
-    const KeyBinding& b = input->bindings[binding];
-    switch (route.source) {
-    case SOURCE_BINDINGS: return input->IsJustPressed(binding, route.pad);
-    case SOURCE_PAD1_MASK: return (b.pad1Mask & input->PadNow(1)) && !(b.pad1Mask & input->PadBefore(1));
-    case SOURCE_PAD2_MASK: return (b.pad2Mask & input->PadNow(2)) && !(b.pad2Mask & input->PadBefore(2));
-    default: return false;
-    }
+int C_CharaSelect::CounterOf(int side) const {
+    // The COM's side is chosen with the first player's controls.
+    if (chooser == CHOOSER_1P || chooser == CHOOSER_COM) return PLAYER_1;
+    return side == 1 ? PLAYER_1 : PLAYER_2;
 }
 
 void C_CharaSelect::ReadSide(int side) {
-    const Route route = RouteOf(side);
-    if (route.source == SOURCE_NONE) return;
+    const InputRoute route = RouteOf(side);
+    if (route.source == InputSource::None) return;
+    int (&counts)[4] = repeatCount[CounterOf(side)];
     struct Direction {
         int binding, counter;
         void (C_CharaSelect::*move)(int);
@@ -202,8 +179,8 @@ void C_CharaSelect::ReadSide(int side) {
         {BUTTON_DOWN, REPEAT_DOWN, &C_CharaSelect::MoveDown},
     };
     for (const Direction& d : directions) {
-        int& count = repeatCount[route.counter][d.counter];
-        if (!Held(route, d.binding)) {
+        int& count = counts[d.counter];
+        if (!route.Held(*input, d.binding)) {
             count = 0;
             continue;
         }
@@ -212,8 +189,8 @@ void C_CharaSelect::ReadSide(int side) {
     }
     // A press of A and B together must not undo the step A just took: in a
     // mode without a handicap it would leave the side on one.
-    const bool decided = JustPressed(route, BUTTON_A) && Decide(side);
-    if (!decided && JustPressed(route, BUTTON_B)) Cancel(side);
+    const bool decided = route.JustPressed(*input, BUTTON_A) && Decide(side);
+    if (!decided && route.JustPressed(*input, BUTTON_B)) Cancel(side);
 }
 
 void C_CharaSelect::Changed(int s) {
@@ -321,7 +298,7 @@ void C_CharaSelect::Cancel(int side) {
     case STEP_CHARACTER:
         if (side == 1) {
             *sceneId = SCENE_MENU;
-            state = -1;
+            LeaveByFade(*this);
             gameState.LeaveCharaSelect();
             PlaySound(decisionSound, 1);
         } else if (mode == MODE_VS_COM) {
@@ -353,7 +330,7 @@ void C_CharaSelect::Cancel(int side) {
 
 void C_CharaSelect::Leave(int nextScene) {
     *sceneId = nextScene;
-    state = -1;
+    LeaveByFade(*this);
 }
 
 void C_CharaSelect::HandOff() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/InputRoute.h"
 #include "framework/Owners.h"
 #include "framework/Scene.h"
 
@@ -56,20 +57,9 @@ public:
 
 private:
     // Where one side's controls come from this frame.
-    enum Source {
-        SOURCE_NONE,
-        SOURCE_BINDINGS,   // the bindings' tests with the pad given: its pad1Mask, or the keyboard
-        SOURCE_PAD1_MASK,  // pad 1 by pad1Mask alone
-        SOURCE_PAD2_MASK,  // pad 2 by pad2Mask alone
-    };
-    struct Route {
-        Source source;
-        int pad;      // for SOURCE_BINDINGS
-        int counter;  // the player whose hold counters count the side's directions
-    };
-    Route RouteOf(int side) const;
-    bool Held(const Route& route, int binding) const;
-    bool JustPressed(const Route& route, int binding) const;
+    InputRoute RouteOf(int side) const;
+    // The player whose hold counters count the side's directions.
+    int CounterOf(int side) const;
     void ReadSide(int side);
     void HandOff();
     void Changed(int s);  // a move changed something

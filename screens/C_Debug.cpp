@@ -1,6 +1,7 @@
 #include "screens/C_Debug.h"
 
 #include "framework/KeyRepeat.h"
+#include "framework/SceneFade.h"
 #include "kit/kit.h"
 
 namespace {
@@ -20,8 +21,7 @@ void C_Debug::Init() {
     repeatCount[PLAYER_1][REPEAT_UP] = 0;
     repeatCount[PLAYER_1][REPEAT_DOWN] = 0;
     cursor = kFirst;
-    fade->brightness = 255;
-    fade->step = 0;
+    SetFadeBrightness(*this, 255);
 }
 
 bool C_Debug::Update() {

@@ -1,5 +1,6 @@
 #include "screens/C_Ending.h"
 
+#include "framework/SceneFade.h"
 #include "kit/kit.h"
 
 namespace {
@@ -64,8 +65,7 @@ C_Ending::C_Ending() {
 }
 
 void C_Ending::Init() {
-    fade->brightness = 255;
-    fade->step = 0;
+    SetFadeBrightness(*this, 255);
     music = MakeSound("Material/Snd/BGM/mainbgm_14.ogg");
     SetSoundHandleLoopStart(9580, music->handle);
     PlaySound(music, 1);  // once: the loop start never comes into play

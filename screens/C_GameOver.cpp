@@ -5,9 +5,11 @@
 #include "framework/GameState.h"
 #include "framework/Ranking.h"
 #include "framework/SaveData.h"
+#include "framework/SceneFade.h"
+#include "framework/SceneFonts.h"
 #include "kit/kit.h"
 #include "screens/C_Menu.h"
-#include "screens/ScreenParts.h"
+#include "screens/ScreenDrawing.h"
 
 namespace {
 
@@ -76,11 +78,8 @@ int C_GameOver::EntryRank() const {
 }
 
 void C_GameOver::Init() {
-    fadeLevel = 0;
+    StartFadeIn(*this);
     gridCursor = 0;
-    state = 0;
-    fade->brightness = 0;
-    fade->step = 0;
     std::memcpy(name, kBlankName, sizeof name);
     if (EntryRank() != 0) SetHiScoreName(hiScoreRecord, name);
     cellChar[0] = 'A';
@@ -104,27 +103,19 @@ bool C_GameOver::Update() {
     ++blinkTimer;
     ++frameCount;
 
-    if (state == 0) {
-        fadeLevel += 5;
-        if (fadeLevel >= 255) {
-            fadeLevel = 255;
-            state = 1;
-        }
-    } else if (state == -1) {
-        fadeLevel -= 5;
-        if (fadeLevel <= 0) {
-            fadeLevel = 0;
-            gameState.EndGameOverFadeOut(menuCursor == ITEM_QUIT);
-            return true;
-        }
-    } else {
+    switch (StepFade(*this)) {
+    case FadeStep::Ended:
+        gameState.EndGameOverFadeOut(menuCursor == ITEM_QUIT);
+        return true;
+    case FadeStep::Running:
         if (EntryRank() != 0) UpdateNameEntry();
         else UpdateMenu();
         for (int d = 0; d < 4; ++d)
             if (!input->IsHeld(kDirectionBinding[d], 1)) repeatCount[PLAYER_1][d] = 0;
+        break;
+    case FadeStep::Fading: break;
     }
-    fade->brightness = fadeLevel;
-    fade->step = 0;
+    ShowFadeLevel(*this);
     return false;
 }
 
@@ -207,7 +198,7 @@ void C_GameOver::UpdateMenu() {
     }
     if (!input->IsJustPressed(BUTTON_A, 1)) return;
     PlaySound(rensaSound, 1);
-    state = -1;
+    LeaveByFade(*this);
     switch (menuCursor) {
     case ITEM_RETRY:
         *sceneId = gameState.playMode == MODE_SURVIVAL ? SCENE_2PLAYER_PLAY : SCENE_1PLAYER_PLAY;

@@ -1,9 +1,9 @@
 #include "screens/C_Logo.h"
 
+#include "framework/SceneFade.h"
 #include "kit/kit.h"
 
 namespace {
-constexpr int kFadeStep = 5;
 constexpr int kShowFrames = 200;
 }  // namespace
 
@@ -18,26 +18,16 @@ void C_Logo::Init() {
     PlaySoundHandle(logoSound, 1, 1);
     fadeLevel = 0;
     frameCount = 0;
-    fade->brightness = 0;
-    fade->step = 0;
+    SetFadeBrightness(*this, 0);
 }
 
 bool C_Logo::Update() {
     ++frameCount;
-    if (*sceneId == SCENE_LOGO) {
-        if (fadeLevel >= 255) fadeLevel = 255;
-        else fadeLevel += kFadeStep;
-    } else {
-        if (fadeLevel <= 0) {
-            fadeLevel = 0;
-            return true;
-        }
-        fadeLevel -= kFadeStep;
-    }
+    if (*sceneId == SCENE_LOGO) FadeIn(*this);
+    else if (FadeOutShowingBlack(*this)) return true;
     if ((input->IsJustPressed(BUTTON_A, 1) && fadeLevel == 255) || frameCount == kShowFrames)
         *sceneId = SCENE_TITLE;
-    fade->brightness = fadeLevel;
-    fade->step = 0;
+    ShowFadeLevel(*this);
     return false;
 }
 

@@ -4,12 +4,13 @@
 
 #include "framework/GameState.h"
 #include "framework/KeyRepeat.h"
+#include "framework/SceneFade.h"
+#include "framework/SceneFonts.h"
 #include "kit/kit.h"
 
 namespace {
 
 constexpr int kRepeatDelay = 10;
-constexpr int kFadeStep = 5;
 constexpr int kTile = 128;
 
 struct Track {
@@ -59,7 +60,7 @@ C_Menu::~C_Menu() {
 
 void C_Menu::Init() {
     page = gameState.playMode != MODE_NONE ? MENU_PAGE_RULES : MENU_PAGE_TOP;
-    eraseState = -1;
+    eraseState = kEraseIdle;
     scroll = 0;
     fadeLevel = 0;
     LoadResources();
@@ -67,8 +68,7 @@ void C_Menu::Init() {
     fadeLevel = 0;
     leaving = goBack = false;
     gameState.InitMenu();
-    fade->brightness = 0;
-    fade->step = 0;
+    SetFadeBrightness(*this, 0);
 }
 
 void C_Menu::LoadResources() {
@@ -139,8 +139,7 @@ void C_Menu::LoadResources() {
     }
     SetSoundLoadType(0);
 
-    fontSmall = CreateFontToHandle("ＭＳ ゴシック", 16, 0, 18, -1, -1, 0, -1);
-    fontLarge = CreateFontToHandle("ＭＳ ゴシック", 20, 0, 18, -1, -1, 0, -1);
+    CreateSceneFonts(*this);
     LoadGraphicCells("Material/CG/InterFace/Num_Y.png", 10, 10, 1, 16, 22, digitImages, 0);
 
     menuMusic = MakeSound("Material/Snd/BGM/menubgm.ogg");
@@ -194,15 +193,9 @@ void C_Menu::Draw() {
 }
 
 void C_Menu::UpdateFade() {
-    if (!leaving) {
-        if (fadeLevel < 255) fadeLevel += kFadeStep;
-        else fadeLevel = 255;
-    } else {
-        if (fadeLevel > 0) fadeLevel -= kFadeStep;
-        else fadeLevel = 0;
-    }
-    fade->brightness = fadeLevel;
-    fade->step = 0;
+    if (!leaving) FadeIn(*this);
+    else FadeOutShowingBlack(*this);
+    ShowFadeLevel(*this);
 }
 
 void C_Menu::DrawBackground() {

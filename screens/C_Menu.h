@@ -28,6 +28,7 @@ public:
     static constexpr int kTrackCount = 16;
     static constexpr int kPatternCount = 6;
     static constexpr int kColourCount = 5;
+    static constexpr int kEraseIdle = -1;  // eraseState with no erase of the records under way
 
     C_Menu();
     ~C_Menu() override;
@@ -104,7 +105,7 @@ public:
     int cursor = 0;
     bool leaving = false;
     bool goBack = false;
-    int eraseState = -1;
+    int eraseState = kEraseIdle;
     int scroll = 0;
 
     std::shared_ptr<C_Image> menu1PPlay, menu2PPlay, menuHowToPlay, menuOption, menuRecord, menuBackY,

@@ -2,8 +2,10 @@
 
 #include "board/Characters.h"
 #include "framework/GameState.h"
+#include "framework/SceneFade.h"
+#include "framework/SceneFonts.h"
 #include "kit/kit.h"
-#include "screens/ScreenParts.h"
+#include "screens/ScreenDrawing.h"
 
 namespace {
 
@@ -54,33 +56,20 @@ C_Result::~C_Result() {
 }
 
 void C_Result::Init() {
-    fade->brightness = 0;
-    fade->step = 0;
-    state = 0;
-    fadeLevel = 0;
+    StartFadeIn(*this);
     CreateSceneFonts(*this);
 }
 
 bool C_Result::Update() {
     if (++scroll >= 256) scroll = 0;
-    if (state == 0) {
-        fadeLevel += 5;
-        if (fadeLevel >= 255) {
-            fadeLevel = 255;
-            state = 1;
-        }
-    } else if (state == 1) {
-        UpdateMenu();
-    } else {
-        fadeLevel -= 5;
-        if (fadeLevel <= 0) {
-            fadeLevel = 0;
-            gameState.EndResultFadeOut(*sceneId == SCENE_MENU, menuCursor == ITEM_QUIT);
-            return true;
-        }
+    switch (StepFade(*this)) {
+    case FadeStep::Ended:
+        gameState.EndResultFadeOut(*sceneId == SCENE_MENU, menuCursor == ITEM_QUIT);
+        return true;
+    case FadeStep::Running: UpdateMenu(); break;
+    case FadeStep::Fading: break;
     }
-    fade->brightness = fadeLevel;
-    fade->step = 0;
+    ShowFadeLevel(*this);
     if (!input->IsHeld(BUTTON_UP, 1)) repeatCount[PLAYER_1][REPEAT_UP] = 0;
     if (!input->IsHeld(BUTTON_DOWN, 1)) repeatCount[PLAYER_1][REPEAT_DOWN] = 0;
     return false;
@@ -124,7 +113,7 @@ void C_Result::UpdateMenu() {
         gameState.QuitResult();
         break;
     }
-    state = -1;
+    LeaveByFade(*this);
     PlaySound(rensaSound, 1);
 }
 

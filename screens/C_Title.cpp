@@ -6,11 +6,11 @@
 #include "board/PlayTimer.h"
 #include "board/TwoBoards.h"
 #include "framework/GameState.h"
+#include "framework/SceneFade.h"
 #include "kit/kit.h"
 
 namespace {
 
-constexpr int kFadeStep = 5;
 constexpr int kDemoFadeStep = 10;  // with the scene's own +5 a frame this darkens by 5
 // Not a mode of the game: the board always loads everything for it.
 constexpr int kDemoPlayMode = -99;
@@ -53,8 +53,7 @@ void C_Title::Init() {
     watchBoard = MakeImage("Material/CG/InterFace/WatchBoard.png");
     colon = MakeImage("Material/CG/InterFace/Colon.png");
     LoadGraphicCells("Material/CG/InterFace/Num_B.png", 10, 10, 1, 16, 22, digits);
-    fade->brightness = fadeLevel;
-    fade->step = 0;
+    ShowFadeLevel(*this);
 }
 
 void C_Title::SetupDemo() {
@@ -98,15 +97,8 @@ bool C_Title::Update() {
         }
     }
 
-    if (*sceneId == SCENE_TITLE) {
-        fadeLevel = fadeLevel + kFadeStep < 255 ? fadeLevel + kFadeStep : 255;
-    } else {
-        if (fadeLevel <= 0) {
-            fadeLevel = 0;
-            return true;
-        }
-        fadeLevel -= kFadeStep;
-    }
+    if (*sceneId == SCENE_TITLE) FadeIn(*this);
+    else if (FadeOutShowingBlack(*this)) return true;
 
     if (state == STATE_COUNTDOWN) {
         --countdown;
@@ -163,8 +155,7 @@ bool C_Title::Update() {
         }
     }
 
-    fade->brightness = fadeLevel;
-    fade->step = 0;
+    ShowFadeLevel(*this);
     ++frameCount;
     return false;
 }

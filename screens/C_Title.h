@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "board/Field.h"
+#include "board/PlayStates.h"
 #include "framework/Owners.h"
 #include "framework/Scene.h"
 
@@ -19,7 +20,15 @@ public:
     static constexpr int kComLevel = 9;
     static constexpr int kMusicLoopStartMs = 9580;
 
-    enum { STATE_IDLE = 0, STATE_PLAYING = 1, STATE_GAME_OVER = 3, STATE_ABORT = 4, STATE_COUNTDOWN = 5 };
+    // The demo's boards are handed these: in play the stacks rise, and after a
+    // loss they show their end texts, as in the play scenes.
+    enum {
+        STATE_IDLE = 0,
+        STATE_PLAYING = PlayStates::STATE_PLAYING,
+        STATE_GAME_OVER = PlayStates::STATE_ENDED,
+        STATE_ABORT = 4,
+        STATE_COUNTDOWN = 5,
+    };
 
     C_Title();
     ~C_Title() override;

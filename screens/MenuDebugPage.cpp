@@ -47,7 +47,7 @@ void C_Menu::UpdateDebugPage() {
         case 4: EnterPage(MENU_PAGE_RECORDS); break;
         case 5:
             EnterPage(MENU_PAGE_OPTIONS);
-            eraseState = -1;
+            eraseState = kEraseIdle;
             gameState.bgmChoice = 0;
             break;
         default: *sceneId = SCENE_DEBUG; break;

@@ -14,7 +14,7 @@ namespace {
 enum { ROW_SIZE = 0, ROW_BUTTON = 1, ROW_FRAME = 2, ROW_MUSIC = 3, ROW_DELETE = 4, ROW_BACK = 5 };
 
 // The erase: a question, then a fuse that burns one step a frame.
-constexpr int kEraseIdle = -1;
+constexpr int kEraseIdle = C_Menu::kEraseIdle;
 constexpr int kEraseAsking = 4;
 constexpr int kFuseLit = 10;
 constexpr int kExplosion = 60;

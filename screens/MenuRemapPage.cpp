@@ -62,7 +62,7 @@ void C_Menu::UpdateRemapPage() {
     const int cell = cursor % 10;
     auto backToOptions = [this](const std::shared_ptr<C_Sound>& sound) {
         page = MENU_PAGE_OPTIONS;
-        eraseState = -1;
+        eraseState = kEraseIdle;
         cursor = 1;  // the button item
         PlaySound(sound, 1);
     };

@@ -39,7 +39,7 @@ void C_Menu::UpdateTopPage() {
     case TWO_PLAYERS: EnterPage(MENU_PAGE_TWO_PLAYER); break;
     case OPTIONS:
         EnterPage(MENU_PAGE_OPTIONS);
-        eraseState = -1;
+        eraseState = kEraseIdle;
         gameState.bgmChoice = 0;  // the music test starts from the menu music
         break;
     case RECORDS: EnterPage(MENU_PAGE_RECORDS); break;

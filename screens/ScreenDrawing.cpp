@@ -1,22 +1,14 @@
-#include "screens/ScreenParts.h"
+#include "screens/ScreenDrawing.h"
 
 #include <cstdio>
 
 #include "board/Characters.h"
-#include "framework/Scene.h"
 #include "kit/kit.h"
 
 namespace {
-const char kFontFace[] = "ＭＳ ゴシック";
-constexpr int kAntialiased = 18;
 constexpr int kTile = 128;
 constexpr int kPortraitSize = 88;
 }  // namespace
-
-void CreateSceneFonts(C_Scene& scene) {
-    scene.fontSmall = CreateFontToHandle(kFontFace, 16, 0, kAntialiased, -1, -1, 0, -1);
-    scene.fontLarge = CreateFontToHandle(kFontFace, 20, 0, kAntialiased, -1, -1, 0, -1);
-}
 
 void DrawChequer(int scroll, const std::shared_ptr<C_Image>& even, const std::shared_ptr<C_Image>& odd) {
     for (int column = 0; column < 7; ++column)

@@ -1,16 +1,12 @@
 #pragma once
-// Pieces that the character select, the game-over and the result screens share.
+// Drawing that the character select, the game-over and the result screens
+// share: the scrolling chequer, shadowed texts, portraits and play times.
 
 #include <memory>
 #include <string>
 
 #include "framework/KeyRepeat.h"
 #include "framework/Owners.h"
-
-class C_Scene;
-
-// The scene's two fonts: 16 and 20 pixels of the game's font face.
-void CreateSceneFonts(C_Scene& scene);
 
 // 7 x 5 tiles of 128 pixels, even squares from one image and odd squares from
 // the other, drawn opaque and shifted left by scroll.

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "framework/InputRoute.h"
+
+namespace {
+
+constexpr int kZ = 44;
+
+// What each route reads of the first player's A (pad1Mask 0x80, Z) when the
+// second player has moved A to two other buttons (pad2Mask 0x60).
+TEST(InputRoute, EachSourceReadsOnlyItsPadMaskOrKeys) {
+    struct Case {
+        const char* name;
+        InputRoute route;
+        int pad1Now, pad1Before, pad2Now, pad2Before;
+        bool keyZ;
+        bool just, held;
+    } cases[] = {
+        {"bindings of pad 1: the key", {InputSource::Bindings, 1}, 0, 0, 0, 0, true, true, true},
+        {"bindings of pad 1: its button", {InputSource::Bindings, 1}, 0x80, 0, 0, 0, false, true, true},
+        {"bindings of pad 2: the first player's mask on pad 2", {InputSource::Bindings, 2}, 0, 0, 0x80, 0, false,
+         true, true},
+        {"bindings of pad 2: the second player's mask is not read", {InputSource::Bindings, 2}, 0, 0, 0x40, 0,
+         false, false, false},
+        {"pad 1 mask: no keyboard", {InputSource::Pad1Mask, 1}, 0, 0, 0, 0, true, false, false},
+        {"pad 1 mask: a new press", {InputSource::Pad1Mask, 1}, 0x80, 0, 0, 0, false, true, true},
+        {"pad 1 mask: still held", {InputSource::Pad1Mask, 1}, 0x80, 0x80, 0, 0, false, false, true},
+        {"pad 1 mask: pad 2 does not count", {InputSource::Pad1Mask, 1}, 0, 0, 0x80, 0, false, false, false},
+        {"pad 2 mask: a new press", {InputSource::Pad2Mask, 2}, 0, 0, 0x40, 0, false, true, true},
+        {"pad 2 mask: a bit of the mask held before", {InputSource::Pad2Mask, 2}, 0, 0, 0x60, 0x20, false, false,
+         true},
+        {"pad 2 mask: the first player's mask on pad 2", {InputSource::Pad2Mask, 2}, 0, 0, 0x80, 0, false, false,
+         false},
+        {"pad 2 mask: pad 1 and the keyboard do not count", {InputSource::Pad2Mask, 2}, 0x60, 0, 0, 0, true, false,
+         false},
+        {"nobody", {InputSource::None, 1}, 0xE0, 0, 0xE0, 0, true, false, false},
+        {"the COM", {InputSource::Com, 2}, 0xE0, 0, 0xE0, 0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        C_Input in;
+        in.bindings[BUTTON_A] = {0x80, kZ, 0x60};
+        in.padState[0] = c.pad1Now;
+        in.padStatePrev[0] = c.pad1Before;
+        in.padState[1] = c.pad2Now;
+        in.padStatePrev[1] = c.pad2Before;
+        in.keyState[kZ] = c.keyZ;
+        EXPECT_EQ(c.route.JustPressed(in, BUTTON_A), c.just);
+        EXPECT_EQ(c.route.Held(in, BUTTON_A), c.held);
+    }
+}
+
+TEST(InputRoute, BindingsOutsideTheTableAreNeverPressed) {
+    C_Input in;
+    for (int& p : in.padState) p = -1;
+    for (const InputSource source : {InputSource::Bindings, InputSource::Pad1Mask, InputSource::Pad2Mask}) {
+        const InputRoute route = {source, 1};
+        for (const int binding : {-1, kBindingCount, 1 << 20}) {
+            EXPECT_FALSE(route.JustPressed(in, binding));
+            EXPECT_FALSE(route.Held(in, binding));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+#include "Field.h"
+#include <vector>
+#include "screens/C_Menu.h"
+#include "board/Field.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "archive/Stream.h"
+// #include "board/Field.h"

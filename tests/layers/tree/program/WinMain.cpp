@@ -1,0 +1,7 @@
+#include "program/WinMain.h"
+#include "screens/C_Menu.h"
+#include "board/Field.h"
+#include "framework/Scene.h"
+#include "kit/kit.h"
+#include "archive/Stream.h"
+#include "build_config.h"

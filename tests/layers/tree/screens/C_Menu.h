@@ -1,0 +1,3 @@
+#pragma once
+#include "board/Field.h"
+#include "program/WinMain.h"

@@ -1,0 +1,2 @@
+#include "program/WinMain.h"
+#include "screens/C_Menu.h"

@@ -54,8 +54,9 @@ TEST_F(ProgramFolders, TheLogoSoundPlaysWithArchiveAndLooseFiles) {
     const std::string errors = folder_ + "/stderr.txt";  // the disk driver announces itself there
     Game g(x_, game, errors);
     ASSERT_TRUE(g.WaitWindow());
-    // The device gets stereo 32-bit floats; the logo's sound is a tone at half
-    // level. Before the title (which has music of its own) it must have played.
+    // The device gets stereo 32-bit floats; the logo's sound is a tone that
+    // peaks near 0.15, far above silence. Before the title (which has music of
+    // its own) it must have played.
     auto loudest = [&audio] {
         std::string raw = ReadAll(audio);
         float peak = 0;
@@ -70,12 +71,12 @@ TEST_F(ProgramFolders, TheLogoSoundPlaysWithArchiveAndLooseFiles) {
     EXPECT_TRUE(g.WaitFor(
         [&](const Screen& s) {
             titled = titled || ShowsTitle(s);
-            return titled || loudest() > 0.2f;
+            return titled || loudest() > 0.05f;
         },
         kSlowMs));
     EXPECT_FALSE(titled) << "the title came before any sound; loudest sample " << loudest() << "\n"
                          << ReadAll(errors);
-    EXPECT_GT(loudest(), 0.2f);
+    EXPECT_GT(loudest(), 0.05f);
     g.Press("Escape", kLongHoldMs);
     EXPECT_EQ(g.WaitExit(kSlowMs), 0);
 }

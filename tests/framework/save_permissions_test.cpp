@@ -180,6 +180,23 @@ TEST_F(SavePermissions, FileAndFolderModes) {
         }
 }
 
+// As a read-only file on Windows: a file without any write bit is not
+// replaced even by a player whom the system would let write it.
+TEST_F(SavePermissions, AFileWithoutWriteBitsIsLeftAsItIsWhoeverSaves) {
+    for (const SaveFile& f : SaveFiles()) {
+        if (f.onlyCreated) continue;
+        SCOPED_TRACE(f.name);
+        ASSERT_NO_FATAL_FAILURE(FreshFolder(f.folder));
+        Write(f.path, f.oldBytes);
+        ASSERT_EQ(chmod(f.path, 0444), 0);
+        const child::Result r = child::Run([&] { return SaveInChild(f); });  // as the test's own user
+        EXPECT_EQ(r.errors, f.onFailure == Fallback::BOX ? kSaveBox : "");
+        EXPECT_EQ(r.code, f.onFailure == Fallback::OPTIONS_IN_MEMORY ? 1 : 0);
+        EXPECT_EQ(Read(f.path), f.oldBytes);
+        EXPECT_EQ(Entries(f.folder), std::set<std::string>{BaseName(f.path)});
+    }
+}
+
 // The kind of thing that stands at a path, as lstat tells it.
 mode_t KindAt(const std::string& path) {
     struct stat st {};

@@ -52,7 +52,8 @@ Temp MakeTemp(const std::string& temp, const std::string& bytes, const struct st
     if (fd < 0) return Temp::NOT_CREATED;
     bool ok = WriteAll(fd, bytes, false);
     if (like) {
-        // Owner first: a change of owner may clear mode bits.
+        // The old owner where allowed (the superuser saving a player's file),
+        // else the saver's; owner first, as a change of owner may clear mode bits.
         if (fchown(fd, like->st_uid, like->st_gid) != 0) {
         }
         ok = fchmod(fd, like->st_mode & 0777) == 0 && ok;

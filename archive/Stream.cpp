@@ -1,6 +1,7 @@
 #include "archive/Stream.h"
 
 #include "archive/FileLayer.h"
+#include "archive/HostFile.h"
 #include "archive/HostPath.h"
 
 #include <dirent.h>
@@ -95,16 +96,16 @@ int TermFileHandles() {
 // ---- disk set ----
 
 StreamHandle DiskOpenHost(const std::string& hostPath) {
-    int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct stat st;
     // Only regular files open (a folder does not open as a file on Windows);
     // sizes are 32-bit, so larger files are refused rather than misread.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX) {
+    off_t size = 0;
+    int fd = OpenRegularFile(hostPath, &size);
+    if (fd < 0) return 0;
+    if (size > INT32_MAX) {
         close(fd);
         return 0;
     }
-    DiskStream* s = new (std::nothrow) DiskStream{fd, 0, int32_t(st.st_size), 0};
+    DiskStream* s = new (std::nothrow) DiskStream{fd, 0, int32_t(size), 0};
     if (!s) {
         close(fd);
         return 0;

@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
+#include "archive/HostFile.h"
 #include "archive/HostPath.h"
 #include "framework/Owners.h"
+#include "framework/TextFile.h"
 #include "kit/kit.h"
 
 namespace {
@@ -80,23 +84,19 @@ ReadResult ReadInt(FILE* f, int& out, bool& atEnd) {
     return READ_NUMBER;
 }
 
-void WriteDefaultConfig(const std::string& hostPath) {
-    // Five "-1" lines, CR LF between them and none after the last.
-    static const char kDefault[] = "-1\r\n-1\r\n-1\r\n-1\r\n-1";
-    FILE* f = fopen(hostPath.c_str(), "wb");
-    if (!f) return;
-    fwrite(kDefault, 1, sizeof kDefault - 1, f);
-    fclose(f);
-}
+// Five "-1" lines, CR LF between them and none after the last.
+const char kDefaultConfig[] = "-1\r\n-1\r\n-1\r\n-1\r\n-1";
 
 }  // namespace
 
 void LoadOreBgmConfig(OreBgmConfig& config) {
     for (int& ms : config.loopStartMs) ms = -1;
-    std::string hostPath = ToHostPath(kConfigPath);
-    FILE* f = fopen(hostPath.c_str(), "rb");
+    const int fd = OpenRegularFile(ToHostPath(kConfigPath));
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, "rb");
     if (!f) {
-        WriteDefaultConfig(hostPath);
+        if (fd >= 0) close(fd);
+        // Only made where nothing stands: a file the game cannot read is the player's.
+        CreateFileOnce(kConfigPath, std::string(kDefaultConfig, sizeof kDefaultConfig - 1));
         return;
     }
     for (int& ms : config.loopStartMs) {

@@ -1,7 +1,6 @@
 #include "framework/Input.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "framework/TextFile.h"
 #include "kit/kit.h"
@@ -37,7 +36,7 @@ void C_Input::SetDefaultBindings() {
 }
 
 bool C_Input::LoadKeyData() {
-    std::ifstream in(ToHostPath(keyDataPath.c_str()), std::ios::binary);
+    SaveFileIn in(keyDataPath.c_str());
     if (!in) return false;
     for (int i = 0; i < kStoredBindingCount; ++i) {
         KeyBinding& b = bindings[i];

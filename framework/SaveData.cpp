@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "framework/TextFile.h"
@@ -56,14 +55,13 @@ void LoadHiScore() {
         ResetHiScore();
         return;
     }
-    std::FILE* f = std::fopen(ToHostPath(kHiScorePath).c_str(), "rb");
-    if (!f) {
+    SaveFileIn in(kHiScorePath);
+    if (!in) {
         hiScoreFileStatus.unreadable = true;
         ShowMessageBox(kNoSaveText, "ロードエラー");
         return;
     }
-    std::fread(&hiScoreRecord, 1, sizeof hiScoreRecord, f);
-    std::fclose(f);
+    in.read(reinterpret_cast<char*>(&hiScoreRecord), sizeof hiScoreRecord);
     // A damaged file must not leave a name without its end.
     for (auto& table : hiScoreRecord.names)
         for (auto& name : table) name[kNameBytes - 1] = '\0';
@@ -82,7 +80,7 @@ int OptionCheck(int maxComLevel) {
 }
 
 void LoadOptionData() {
-    std::ifstream in(ToHostPath(kOptionPath), std::ios::binary);
+    SaveFileIn in(kOptionPath);
     if (!in) {
         optionData.fullscreen = 0;
         optionData.showFps = 1;

@@ -1,11 +1,47 @@
 #pragma once
-// Save files: game paths mapped to host paths, and whole-file writes that
-// never leave a torn file behind.
+// Save files: game paths mapped to host paths, whole-file writes that never
+// leave a torn file behind, and reads that only take regular files.
 
+#include <istream>
+#include <streambuf>
 #include <string>
 
 #include "archive/HostPath.h"
 
-// Writes bytes to a new file beside path and renames it over path. False when
-// the folder cannot be written; the old file then stays as it was.
+// Saves bytes as the file at path (a game path). Where it can, in one step: a
+// new file made beside it, synced, renamed over it, and the folder synced; the
+// replacement keeps the old file's permission bits (and owner, where allowed).
+// A writable file in a folder that takes no new file is written in place.
+// False, with the old file as it was, when the file is there but cannot be
+// written (also one without any write bit), when something other than a
+// regular file stands at path, or when the new bytes cannot be written whole.
 bool WriteFileReplacing(const char* path, const std::string& bytes);
+
+// Makes the file at path with bytes in one step, only when nothing stands at
+// path: an existing file, even one that cannot be read, is never replaced.
+// False when nothing was made.
+bool CreateFileOnce(const char* path, const std::string& bytes);
+
+namespace textfile {
+class FdReadBuffer : public std::streambuf {
+public:
+    explicit FdReadBuffer(int fd) : fd_(fd) {}
+    ~FdReadBuffer() override;
+    FdReadBuffer(const FdReadBuffer&) = delete;
+    FdReadBuffer& operator=(const FdReadBuffer&) = delete;
+
+protected:
+    int fd_;
+
+private:
+    int_type underflow() override;
+    char block_[4096];
+};
+}  // namespace textfile
+
+// A read-only stream over the save file at path (a game path), read as bytes.
+// It starts failed, as for a missing file, unless a regular file stands there.
+class SaveFileIn : private textfile::FdReadBuffer, public std::istream {
+public:
+    explicit SaveFileIn(const char* path);
+};

@@ -259,8 +259,10 @@ void ShowMessageBox(const char* text, const char* caption) {
 }
 
 bool FileExists(const char* path) {
+    // As a search of the folder finds it: a folder or a FIFO under the name is
+    // there (and then fails to open) rather than missing. Nothing is opened.
     struct stat st;
-    return path && stat(ToHostPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return path && stat(ToHostPath(path).c_str(), &st) == 0;
 }
 
 // ---- test controls ----

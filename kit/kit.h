@@ -82,4 +82,4 @@ int GetRandomUpTo(int max);
 // Until the clock has moved on by milliseconds from its reading now; sleeps, never spins.
 void Sleep(unsigned int milliseconds);
 void ShowMessageBox(const char* text, const char* caption);
-bool FileExists(const char* path);  // the game's path, resolved like the disk layer
+bool FileExists(const char* path);  // the game's path, resolved like the disk layer; any kind of entry

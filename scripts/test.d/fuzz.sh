@@ -22,7 +22,7 @@ libs=(sdl2 libpng freetype2 fontconfig vorbisfile vorbisenc vorbis ogg)
 read -r -a pkg_cflags <<<"$(pkg-config --cflags "${libs[@]}")"
 read -r -a pkg_libs <<<"$(pkg-config --libs "${libs[@]}")"
 flags=(-std=c++17 -O1 -g -Wall -Wextra -I. -fno-omit-frame-pointer "${pkg_cflags[@]}")
-archive_sources=(archive/Stream.cpp archive/HostPath.cpp archive/ArchiveSettings.cpp archive/Keystream.cpp
+archive_sources=(archive/Stream.cpp archive/HostPath.cpp archive/HostFile.cpp archive/ArchiveSettings.cpp archive/Keystream.cpp
                  archive/Unpack.cpp archive/Archive.cpp archive/Member.cpp archive/Routed.cpp tools/Packer.cpp)
 game_sources=(kit/core.cpp kit/backend_sdl.cpp kit/backend_headless.cpp kit/message_box.cpp kit/render.cpp kit/text.cpp kit/sound.cpp kit/sound_decode.cpp kit/sjis.cpp
               framework/SaveData.cpp framework/Input.cpp framework/TextFile.cpp framework/Ranking.cpp

@@ -1,8 +1,10 @@
 #include "ArchiveFixture.h"
 #include "archive/Scrambler.h"
 #include "archive/Unpack.h"
+#include "tests/support/Child.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -594,6 +596,43 @@ TEST_F(ArchiveTest, FindsListArchiveFolders) {
                 {"ABAB.X", "*B.X", -1},  // no second try at a later occurrence
                 {"\x95\x5C.X", "?.X", 0}, {"ABC", "A**C", 0}};
     for (const Wild& w : wild) EXPECT_EQ(MatchWildcard(w.name, w.pattern, CODE_PAGE_SHIFT_JIS), w.result) << w.pattern;
+}
+
+// A FIFO, a folder or a device under a file's or an archive's name is a file
+// that cannot be opened: nothing waits on it, a loose file is missing and an
+// archive is no archive, so the walk goes on to the loose files.
+TEST_F(ArchiveTest, ThingsThatAreNotFilesCountAsMissing) {
+    TempDir::Write("Material/CG/m.png", "loose member");
+    TempDir::MakeDir("OreBgm");
+    struct Thing {
+        const char* what;
+        int (*make)(const char* path);
+    } const things[] = {
+        {"a FIFO", [](const char* p) { return mkfifo(p, 0666); }},
+        {"a folder", [](const char* p) { return mkdir(p, 0755); }},
+        {"a link to a device", [](const char* p) { return symlink("/dev/zero", p); }},
+    };
+    struct Place {
+        const char* host;  // where the thing stands
+        const char* path;  // what is then opened through the table
+        const char* content;
+    } const places[] = {
+        {"OreBgm/OreBgm_1.ogg", "OreBgm/OreBgm_1.ogg", "<none>"},
+        {"Material/CG/m_a.png", "Material/CG/m_a.png", "<none>"},
+        {"MATERIAL.w58", "Material/CG/m.png", "loose member"},
+    };
+    for (const Thing& t : things)
+        for (const Place& p : places) {
+            SCOPED_TRACE(std::string(t.what) + " at " + p.host);
+            ASSERT_EQ(t.make(p.host), 0);
+            const child::Result r = child::Run([&] {
+                if (DiskOpen(p.host, 0, 1, 0) != 0) return 2;
+                return ReadThroughTable(p.path) == p.content ? 0 : 3;
+            });
+            EXPECT_FALSE(r.TimedOut()) << "the open waited on it";
+            EXPECT_EQ(r.code, 0);
+            ASSERT_EQ(system(("rm -rf '" + std::string(p.host) + "'").c_str()), 0);
+        }
 }
 
 }  // namespace

@@ -213,11 +213,12 @@ TEST_F(MessageBoxes, AnUnreadableHighScoreFileIsToldAtTheStartAndLeftAsItWas) {
     EXPECT_EQ(ReadAll(hiScorePath_), hiScore_);
 }
 
-TEST_F(MessageBoxes, AReadOnlySaveFolderIsToldAtTheEnd) {
-    const std::string saveData = folder_ + "/SaveData";
-    ASSERT_EQ(chmod(saveData.c_str(), 0555), 0);
-    if (Can(user_, saveData + "/", O_WRONLY)) GTEST_SKIP() << "a folder of mode 555 stays writable to this user";
+TEST_F(MessageBoxes, AReadOnlyHighScoreFileIsToldAtTheEnd) {
+    // A file the player may read but not write; its folder would take a new file.
+    ASSERT_EQ(chmod(hiScorePath_.c_str(), 0444), 0);
+    if (Can(user_, hiScorePath_, O_WRONLY)) GTEST_SKIP() << "a file of mode 444 stays writable to this user";
     ASSERT_TRUE(Can(user_, hiScorePath_, O_RDONLY));
+    ASSERT_TRUE(Can(user_, folder_ + "/SaveData/", O_WRONLY));
 
     Game game(x_, folder_, errors(), user_);
     ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle));
@@ -228,6 +229,9 @@ TEST_F(MessageBoxes, AReadOnlySaveFolderIsToldAtTheEnd) {
     ASSERT_NO_FATAL_FAILURE(BoxShowsTheTextAndClosesOnEnter(game, kSaveCaption));
     EXPECT_EQ(game.WaitExit(kSlowMs), 0) << ReadAll(errors());
     EXPECT_EQ(ReadAll(hiScorePath_), hiScore_);
+    struct stat st {};
+    ASSERT_EQ(stat(hiScorePath_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 }  // namespace

@@ -90,9 +90,13 @@ TEST_F(SaveFiles, ASaveThatCannotCompleteKeepsTheOldFileAndTheGameRuns) {
              rlimit small{8, 8};
              return setrlimit(RLIMIT_FSIZE, &small) == 0;
          }},
-        {"a save folder that cannot be written",
+        {"a save folder and save files that cannot be written",
          // The superuser writes anywhere: the child then goes on as nobody.
-         [] { return chmod("SaveData", 0555) == 0 && (getuid() != 0 || setuid(65534) == 0); }},
+         [] {
+             for (const char* f : kFiles)
+                 if (chmod(f, 0444) != 0) return false;
+             return chmod("SaveData", 0555) == 0 && (getuid() != 0 || setuid(65534) == 0);
+         }},
     };
     for (const Case& c : cases) {
         const int code = InChild([&] {

@@ -162,7 +162,8 @@ ino_t InodeOf(const char* path) {
 
 TEST_F(SaveData, UnreadableHiScoreFileIsKeptUnlessTheRunChangedTheRecord) {
     Write(kHiScoreFile, std::string(576, '\x11'));
-    ASSERT_EQ(chmod(kHiScoreFile, 0), 0);
+    // Write-only: a file the player may not write at all is never replaced.
+    ASSERT_EQ(chmod(kHiScoreFile, 0222), 0);
     ASSERT_EQ(chmod("SaveData", 0777), 0);
     const ino_t original = InodeOf(kHiScoreFile);
     // A child that may not read the file; as the superuser it first becomes nobody.
@@ -183,6 +184,10 @@ TEST_F(SaveData, UnreadableHiScoreFileIsKeptUnlessTheRunChangedTheRecord) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(kHiScoreFile, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0222u);
+    ASSERT_EQ(chmod(kHiScoreFile, 0644), 0);
     EXPECT_EQ(Read(kHiScoreFile).substr(0, 4), std::string("\x0a\0\0\0", 4));
 }
 

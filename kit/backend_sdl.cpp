@@ -357,8 +357,10 @@ public:
         SDL_RaiseWindow(window_);
         const Uint32 id = SDL_GetWindowID(window_);
         for (bool done = false; !done;) {
+            // The wait is short so that a signal to end closes the box at once.
             SDL_Event e;
-            if (!SDL_WaitEventTimeout(&e, 100)) continue;
+            if (kit::EndRequested()) break;
+            if (!SDL_WaitEventTimeout(&e, 50)) continue;
             switch (e.type) {
             case SDL_KEYDOWN:
                 if (e.key.windowID == id && !e.key.repeat) {

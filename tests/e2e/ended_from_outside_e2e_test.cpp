@@ -276,32 +276,37 @@ TEST_F(EndedFromOutside, NoBoxHoldsTheEndAfterASignal) {
     ExpectEarlierSaves();
 }
 
-// Destroyed on the logo, and under the box that waits for the player.
-TEST_F(EndedFromOutside, ADestroyedWindowEndsAsALostDisplayLeavingTheSaveFiles) {
-    for (const bool underBox : {false, true}) {
-        SCOPED_TRACE(underBox ? "under the box" : "on the logo");
-        const User user = underBox ? Unprivileged() : User{};
-        WriteEarlierSaves();
-        if (underBox) {
-            ASSERT_EQ(chmod(Save("HiScore.dat").c_str(), 0), 0);
-            ASSERT_TRUE(GiveTo(user, folder_));
-            if (Can(user, Save("HiScore.dat"), O_RDONLY)) continue;  // no box for this user
-        }
-        Game game(x_, folder_, Errors(), user);
-        if (underBox) {
-            ASSERT_FALSE(game.WaitWindowTitled(kLoadCaption, kSlowMs).empty()) << ReadAll(Errors());
-        } else {
-            ASSERT_TRUE(game.WaitWindow());
-            ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs));
-        }
-        ASSERT_TRUE(Destroy(GameWindow(game)));
-        EXPECT_EQ(game.WaitExit(kSlowMs), kDisplayLostExitCode) << ReadAll(Errors());
-        const std::string errors = ReadAll(Errors());
-        EXPECT_NE(errors.find(kLostDisplayLine), std::string::npos) << errors;
-        EXPECT_EQ(errors.find("terminate"), std::string::npos) << errors;
-        ExpectEarlierSaves();
-        EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"HiScore.dat", "OptionData.dat", "keyData.dat"}));
+// Destroyed on the logo, and under the box that waits for the player; each
+// on a server of its own.
+class DestroyedWindow : public EndedFromOutside, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DestroyedWindow, EndsAsALostDisplayLeavingTheSaveFiles) {
+    const bool underBox = GetParam();
+    const User user = underBox ? Unprivileged() : User{};
+    WriteEarlierSaves();
+    if (underBox) {
+        ASSERT_EQ(chmod(Save("HiScore.dat").c_str(), 0), 0);
+        ASSERT_TRUE(GiveTo(user, folder_));
+        if (Can(user, Save("HiScore.dat"), O_RDONLY)) GTEST_SKIP() << "a file of mode 000 stays readable to this user";
     }
+    Game game(x_, folder_, Errors(), user);
+    if (underBox) {
+        ASSERT_FALSE(game.WaitWindowTitled(kLoadCaption, kSlowMs).empty()) << ReadAll(Errors());
+    } else {
+        ASSERT_TRUE(game.WaitWindow());
+        ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs));
+    }
+    ASSERT_TRUE(Destroy(GameWindow(game)));
+    EXPECT_EQ(game.WaitExit(kSlowMs), kDisplayLostExitCode) << ReadAll(Errors());
+    const std::string errors = ReadAll(Errors());
+    EXPECT_NE(errors.find(kLostDisplayLine), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("terminate"), std::string::npos) << errors;
+    ExpectEarlierSaves();
+    EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"HiScore.dat", "OptionData.dat", "keyData.dat"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Where, DestroyedWindow, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "UnderTheBox" : "OnTheLogo");
+});
 
 }  // namespace

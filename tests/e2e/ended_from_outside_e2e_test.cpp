@@ -149,9 +149,10 @@ protected:
     std::string GameWindow(Game& game) { return game.WaitWindowTitled(kGameTitle, kSlowMs); }
     // To the program that shows the window, as a logout or a terminal sends it.
     bool Send(const std::string& window, int sig) {
-        std::string pid;
-        if (e2e::Run({"env", "DISPLAY=" + x_.Display(), "xdotool", "getwindowpid", window}, &pid) != 0) return false;
-        return std::atoi(pid.c_str()) > 0 && kill(pid_t(std::atoi(pid.c_str())), sig) == 0;
+        std::string out;
+        if (e2e::Run({"env", "DISPLAY=" + x_.Display(), "xdotool", "getwindowpid", window}, &out) != 0) return false;
+        const pid_t pid = pid_t(std::atoi(out.c_str()));
+        return pid > 0 && kill(pid, sig) == 0;
     }
     bool Destroy(const std::string& window) {
         return e2e::Run({"env", "DISPLAY=" + x_.Display(), "xdotool", "windowclose", window}) == 0;

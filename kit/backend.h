@@ -43,7 +43,8 @@ public:
     virtual int ClockMs() = 0;
     virtual void Sleep(unsigned int ms) = 0;
 
-    // Blocks until the player has read it; also before Start and after the frame loop.
+    // Blocks until the player has read it or a signal to end has come (EndRequested);
+    // also before Start and after the frame loop.
     virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
 
     // Opens an output, paused, that calls mix from a thread of its own once
@@ -67,6 +68,10 @@ Backend& SdlBackend();
 
 // The backend the kit runs on; before StartLibrary, the one it would choose.
 Backend& CurrentBackend();
+
+// A signal to end the program (TERM, INT, HUP) has come: the window counts as
+// closed, and an open message box closes.
+bool EndRequested();
 
 // The system's monotonic clock as the kit counts it: milliseconds from a base
 // (reading 1000 at the base), and sleeping to an absolute millisecond.

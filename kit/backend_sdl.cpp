@@ -9,6 +9,7 @@
 #include "kit/sjis.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -226,22 +228,77 @@ int JoystickState(SDL_Joystick* j) {
 // program's static destructors underneath a frame that is still in flight. The
 // kit ends the process itself instead, at once and with a word on why; the save
 // files are whole at any moment, since every save replaces its file in one step.
-int DisplayLost(void*) {
+[[noreturn]] void EndForLostDisplay() {
     fprintf(stderr, "%s: the connection to the display was lost\n", CP932ToUtf8(s.settings.title).c_str());
     fflush(stderr);
     _exit(kDisplayLostExitCode);
 }
 
+int DisplayLost(Display*) { EndForLostDisplay(); }
+
+// The game's window as the X server names it, 0 while there is none. Another
+// program can destroy it (a task manager, xdotool): that ends the game as a
+// lost display does, whether the kit first hears of it from the server's
+// notice or from a request on the window that the server refuses.
+Window g_windowXid = 0;
+
+using XErrorFn = int (*)(Display*, XErrorEvent*);
+XErrorFn g_xErrorBefore = nullptr;  // what the X library did before ours; errors of other things go there
+bool g_xErrorOurs = false;
+
+int XRequestFailed(Display* display, XErrorEvent* e) {
+    const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code >= 128;
+    if (g_windowXid != 0 && e->resourceid == g_windowXid && gone) EndForLostDisplay();
+    return g_xErrorBefore ? g_xErrorBefore(display, e) : 0;
+}
+
+bool IsWindowDestroyed(const SDL_Event& e) {
+    return e.type == SDL_SYSWMEVENT && e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+           e.syswm.msg->msg.x11.event.type == DestroyNotify && g_windowXid != 0 &&
+           e.syswm.msg->msg.x11.event.xdestroywindow.window == g_windowXid;
+}
+
+void NoteWindowXid() {
+    g_windowXid = 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (s.window && SDL_GetWindowWMInfo(s.window, &info) && info.subsystem == SDL_SYSWM_X11)
+        g_windowXid = info.info.x11.window;
+}
+
+template <class Fn>
+Fn FindX11(const char* name) {
+    // SDL has loaded the X library already; this only finds it.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return nullptr;
+    auto fn = reinterpret_cast<Fn>(dlsym(x11, name));
+    dlclose(x11);  // still loaded: SDL holds it
+    return fn;
+}
+
 void CatchLostDisplay() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || strcmp(driver, "x11") != 0) return;
-    // SDL has loaded the X library already; this only finds it.
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!x11) return;
-    using Handler = int (*)(void*);
-    using SetHandler = Handler (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) set(&DisplayLost);
-    dlclose(x11);
+    using SetIOHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    if (auto set = FindX11<SetIOHandler>("XSetIOErrorHandler")) set(&DisplayLost);
+    using SetHandler = XErrorFn (*)(XErrorFn);
+    if (auto set = FindX11<SetHandler>("XSetErrorHandler")) {
+        const XErrorFn before = set(&XRequestFailed);
+        if (before != &XRequestFailed) g_xErrorBefore = before;
+        g_xErrorOurs = true;
+    }
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+// Before video ends: what was there before ours comes back, so that a later
+// start of video finds no handler of ours to call into.
+void ReleaseLostDisplay() {
+    g_windowXid = 0;
+    if (!g_xErrorOurs) return;
+    using SetHandler = XErrorFn (*)(XErrorFn);
+    if (auto set = FindX11<SetHandler>("XSetErrorHandler")) set(g_xErrorBefore);
+    g_xErrorBefore = nullptr;
+    g_xErrorOurs = false;
 }
 
 void ApplyVsync() {
@@ -290,6 +347,7 @@ bool StartWindow() {
     if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
     if (!s.renderer) return false;
     s.appliedVsync = s.settings.vsync;
+    NoteWindowXid();  // after the renderer, which may have made the window anew
     SDL_RenderSetLogicalSize(s.renderer, kit::kScreenW, kit::kScreenH);  // aspect kept, black bars
     s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
                                   kit::kScreenW, kit::kScreenH);
@@ -299,6 +357,7 @@ bool StartWindow() {
 }
 
 void EndWindow() {
+    ReleaseLostDisplay();
     ClosePads();
     if (s.texture) SDL_DestroyTexture(s.texture);
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
@@ -357,8 +416,11 @@ public:
         SDL_RaiseWindow(window_);
         const Uint32 id = SDL_GetWindowID(window_);
         for (bool done = false; !done;) {
+            // The wait is short so that a signal to end closes the box at once.
             SDL_Event e;
-            if (!SDL_WaitEventTimeout(&e, 100)) continue;
+            if (kit::EndRequested()) break;
+            if (!SDL_WaitEventTimeout(&e, 50)) continue;
+            if (IsWindowDestroyed(e)) EndForLostDisplay();
             switch (e.type) {
             case SDL_KEYDOWN:
                 if (e.key.windowID == id && !e.key.repeat) {
@@ -435,6 +497,18 @@ void SilentOutput() {
     }
 }
 
+// A process that leaves through exit() while sound plays (Xlib does on an X
+// error it has no handler for) destroys the mixer that the output calls into,
+// and a thread still running there ends it with an abort. Registered once the
+// output runs, this comes before any static object's destructor.
+void StopOutputAtExit() {
+    if (s.silent.joinable()) {
+        s.silentQuit = true;
+        s.silent.join();
+    }
+    if (s.device) SDL_PauseAudioDevice(s.device, 1);
+}
+
 bool OpenDevice(int& rate) {
     DeviceAllocationsScope scope;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -469,6 +543,7 @@ Pad* FindPad(SDL_JoystickID id) {
 // before then, so no tap is lost between two frames. Axes have no taps.
 void Handle(const SDL_Event& e) {
     Pad* p = nullptr;
+    if (IsWindowDestroyed(e)) EndForLostDisplay();
     switch (e.type) {
     case SDL_QUIT:
         s.closed = true;
@@ -574,7 +649,10 @@ public:
         } else {
             kit::PrintMessage(text, caption);  // nobody could see a box, nor close it
         }
-        if (!videoRan) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!videoRan) {
+            ReleaseLostDisplay();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
     }
 
     bool OpenAudio(int& rate, kit::MixCallback mix) override {
@@ -585,6 +663,8 @@ public:
     }
 
     void ResumeAudio() override {
+        static const bool stopsAtExit = atexit(&StopOutputAtExit) == 0;
+        (void)stopsAtExit;
         if (s.device) {
             SDL_PauseAudioDevice(s.device, 0);
         } else {

@@ -9,6 +9,7 @@
 #include "archive/HostPath.h"
 #include "archive/Stream.h"
 
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -38,6 +40,45 @@ struct Core {
 
 Core g;
 Mt19937 g_random;  // seed 4357 until seeded
+
+// A logout's TERM, a terminal's INT or HUP: the game is asked to end as its
+// close button asks. The handler only sets this; the frame loop and the
+// message box read it. It stays set: the process is on its way out.
+std::atomic<bool> g_endSignal{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read and written from a signal handler");
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+struct SignalHandlers {
+    bool installed = false;
+    struct sigaction before[sizeof kEndSignals / sizeof kEndSignals[0]];
+};
+SignalHandlers g_signals;
+
+void OnEndSignal(int) { g_endSignal.store(true); }
+
+// A signal that was ignored when the program started (nohup) stays ignored.
+bool InstallSignalHandlers() {
+    if (g_signals.installed) return false;
+    for (size_t i = 0; i < sizeof kEndSignals / sizeof kEndSignals[0]; ++i) {
+        struct sigaction& old = g_signals.before[i];
+        sigaction(kEndSignals[i], nullptr, &old);
+        if (old.sa_handler == SIG_IGN && !(old.sa_flags & SA_SIGINFO)) continue;
+        struct sigaction sa {};
+        sa.sa_handler = &OnEndSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;  // the other threads' reads and writes go on
+        sigaction(kEndSignals[i], &sa, nullptr);
+    }
+    g_signals.installed = true;
+    return true;
+}
+
+void RestoreSignalHandlers() {
+    if (!g_signals.installed) return;
+    for (size_t i = 0; i < sizeof kEndSignals / sizeof kEndSignals[0]; ++i)
+        sigaction(kEndSignals[i], &g_signals.before[i], nullptr);
+    g_signals.installed = false;
+}
 
 uint64_t MonotonicNs() {
     timespec ts;
@@ -81,6 +122,8 @@ kit::Backend& Choose() {
 namespace kit {
 
 Backend& CurrentBackend() { return g.backend ? *g.backend : Choose(); }
+
+bool EndRequested() { return g_endSignal.load(); }
 
 void ResetSystemClock() { g.clockBaseNs = MonotonicNs(); }
 
@@ -165,6 +208,7 @@ int SetDrawTarget(int) { return 0; }  // the back buffer is the only target
 int StartLibrary() {
     if (g.started) return 0;
     if (!TakeInstanceLock(g.settings.title)) return -1;
+    InstallSignalHandlers();
     InitFileHandles();  // -1 when an earlier start in this process set them up: nothing to do
     InitArchiveTable();
     ChangeStreamFunctions(nullptr);
@@ -185,6 +229,7 @@ int StartLibrary() {
         g.backend = nullptr;
         close(g.lockSocket);
         g.lockSocket = -1;
+        RestoreSignalHandlers();
         return -1;
     }
     g.started = true;
@@ -204,6 +249,7 @@ int EndLibrary() {
     TermFileHandles();
     if (g.lockSocket >= 0) close(g.lockSocket);
     g.lockSocket = -1;
+    RestoreSignalHandlers();
     g.started = false;
     return 0;
 }
@@ -211,7 +257,7 @@ int EndLibrary() {
 // ---- frame ----
 
 int PumpMessages() {
-    if (!kit::CurrentBackend().Pump() || g.closeRequested) g.closed = true;
+    if (!kit::CurrentBackend().Pump() || g.closeRequested || kit::EndRequested()) g.closed = true;
     return g.closed ? -1 : 0;
 }
 
@@ -255,7 +301,16 @@ int GetRandomUpTo(int max) {
 void Sleep(unsigned int ms) { kit::CurrentBackend().Sleep(ms); }
 
 void ShowMessageBox(const char* text, const char* caption) {
+    // A box after the signal to end would hold a program that is to go: its
+    // message goes where a box cannot be shown.
+    if (kit::EndRequested()) {
+        kit::PrintMessage(text ? text : "", caption ? caption : "");
+        return;
+    }
+    // Before the kit has started, too, a signal closes the box.
+    const bool ownHandlers = InstallSignalHandlers();
     kit::CurrentBackend().MessageBox(text ? text : "", caption ? caption : "");
+    if (ownHandlers) RestoreSignalHandlers();
 }
 
 bool FileExists(const char* path) {
@@ -283,6 +338,7 @@ void Reset() {
     g.presentCount = 0;
     g.closeRequested = false;
     g.closed = false;
+    g_endSignal.store(false);
     g.settings.windowed = true;
     g.settings.vsync = false;
     g.settings.title.clear();

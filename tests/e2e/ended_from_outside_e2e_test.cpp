@@ -1,0 +1,313 @@
+// The real program ended by something other than its player: a desktop's
+// logout (TERM), a terminal's Ctrl+C (INT) or its closing (HUP) end it as its
+// window's close button does, the high-score file saved; a window destroyed by
+// another X client ends it as a lost display does, the save files untouched.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/SaveData.h"
+#include "kit/kit.h"
+#include "tests/e2e/Harness.h"
+#include "tests/e2e/Screens.h"
+
+namespace {
+
+using namespace e2e;
+using Clock = std::chrono::steady_clock;
+
+// Window titles as the X server holds them, in UTF-8.
+const std::string kGameTitle = u8"★プリノア★　Ver_1.52", kLoadCaption = u8"ロードエラー";
+const std::string kSaveBoxLine = u8"セーブエラー: セーブデータが開けません。";
+const std::string kLostDisplayLine = u8"★プリノア★　Ver_1.52: the connection to the display was lost";
+// Placeholder colours: the screens' title bars and the first character's face.
+const Rgb kTitleBar = Shown({32, 32, 72}), kFace0 = Shown({200, 200, 224});
+
+int Since(Clock::time_point t) {
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+// The game-over screen with the first character's face, after the play scene.
+bool GameOverShown(const Screen& s) {
+    return Near(s.At(600, 18), kTitleBar, 3) && Near(s.At(26 + 80, 96 + 40), kFace0, 3) && !PlayShown(s);
+}
+
+// The play scene's timer panel.
+std::vector<unsigned char> Timer(const Screen& s) {
+    std::vector<unsigned char> v;
+    for (int y = 6; y < 28; ++y)
+        for (int x = 273; x < 373; ++x) {
+            const Rgb c = s.At(x, y);
+            v.insert(v.end(), {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
+                               static_cast<unsigned char>(c.b)});
+        }
+    return v;
+}
+
+// Holds the fast-rise key (B) until the game is lost: the timer, which ran,
+// stands still over three screens a second apart.
+bool LoseFast(Game& game, int timeoutMs) {
+    const auto start = Clock::now();
+    std::vector<unsigned char> last;
+    bool ran = false;
+    int still = 0;
+    Screen s;
+    while (Since(start) < timeoutMs) {
+        game.Press("x", 1000);
+        if (!game.Shot(s) || !PlayShown(s)) continue;
+        const std::vector<unsigned char> now = Timer(s);
+        if (!last.empty() && now != last) {
+            ran = true;
+            still = 0;
+        } else if (ran && !last.empty() && ++still >= 2) {
+            return true;
+        }
+        last = now;
+    }
+    return false;
+}
+
+HiScoreRecord RecordOf(const std::string& bytes) {
+    HiScoreRecord r;
+    std::memset(&r, 0xA5, sizeof r);
+    if (bytes.size() == sizeof r) std::memcpy(&r, bytes.data(), sizeof r);
+    return r;
+}
+std::string NameOf(const HiScoreRecord& r, int table, int row) { return std::string(r.names[table][row], 10); }
+
+// A record of a player before: ten ranked rows on every table.
+std::string EarlierRecord() {
+    HiScoreRecord r = {};
+    for (int row = 0; row < kRankRows; ++row) {
+        r.endlessScore[row] = 90000 - 7000 * row;
+        r.scoreAttackScore[row] = 50000 - 3000 * row;
+        r.survivalScore[row] = 20000 - 1000 * row;
+        r.endlessFrames[row] = 36000 + 60 * row;
+        r.scoreAttackChain[row] = 10 - row;
+        r.survivalWins[row] = 12 - row;
+        for (auto& table : r.names) std::snprintf(table[row], kNameBytes, "PLAYER%02d  ", row);
+    }
+    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+class EndedFromOutside : public OneGameTest {
+protected:
+    void SetUp() override {
+        OneGameTest::SetUp();
+        // As a desktop starts a program: none of these ignored, whatever the
+        // test's own starter ignores (a shell's background job ignores INT).
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, SIG_DFL);
+        folder_ = CopyGameFolder(PLINOA_E2E_LOOSE, "ended-from-outside");
+        ASSERT_FALSE(folder_.empty());
+    }
+    void TearDown() override {
+        if (!folder_.empty()) e2e::Run({"chmod", "-R", "u+rwX", folder_});
+        OneGameTest::TearDown();
+    }
+
+    std::string Save(const char* name) const { return folder_ + "/SaveData/" + name; }
+    std::string Errors() const { return folder_ + "/stderr.txt"; }
+    std::vector<std::string> SaveFolder() const {
+        std::vector<std::string> names;
+        if (DIR* d = opendir((folder_ + "/SaveData").c_str())) {
+            while (const dirent* e = readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+            closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // What an earlier run saved.
+    void WriteEarlierSaves() {
+        std::ofstream(Save("HiScore.dat"), std::ios::binary) << hiScore_;
+        std::ofstream(Save("keyData.dat"), std::ios::binary) << keys_;
+        std::ofstream(Save("OptionData.dat"), std::ios::binary) << options_;
+    }
+    void ExpectEarlierSaves() {
+        ASSERT_EQ(chmod(Save("HiScore.dat").c_str(), 0600), 0);  // readable to this test as its own user
+        EXPECT_EQ(ReadAll(Save("HiScore.dat")), hiScore_);
+        EXPECT_EQ(ReadAll(Save("keyData.dat")), keys_);
+        EXPECT_EQ(ReadAll(Save("OptionData.dat")), options_);
+    }
+
+    // The program's window of its title, as the X server names it.
+    std::string GameWindow(Game& game) { return game.WaitWindowTitled(kGameTitle, kSlowMs); }
+    // To the program that shows the window, as a logout or a terminal sends it.
+    bool Send(const std::string& window, int sig) {
+        std::string out;
+        if (e2e::Run({"env", "DISPLAY=" + x_.Display(), "xdotool", "getwindowpid", window}, &out) != 0) return false;
+        const pid_t pid = pid_t(std::atoi(out.c_str()));
+        return pid > 0 && kill(pid, sig) == 0;
+    }
+    bool Destroy(const std::string& window) {
+        return e2e::Run({"env", "DISPLAY=" + x_.Display(), "xdotool", "windowclose", window}) == 0;
+    }
+    static bool WaitGone(Game& game, const std::string& title) {
+        for (const auto start = Clock::now(); Since(start) < kSlowMs;) {
+            if (!game.ShowsWindowTitled(title)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    const std::string hiScore_ = EarlierRecord(), keys_ = "8 8 200\r\n", options_ = "0 1 9 0 \r\n";
+};
+
+class Signals : public EndedFromOutside, public ::testing::WithParamInterface<int> {};
+
+std::string SignalName(const ::testing::TestParamInfo<int>& info) {
+    return info.param == SIGTERM ? "Term" : info.param == SIGINT ? "Int" : "Hup";
+}
+
+// A first start: the records, reset in memory, reach the file only at the end.
+TEST_P(Signals, OnTheLogoEndWithZeroAndTheResetRecordsSaved) {
+    Game game(x_, folder_, Errors());
+    ASSERT_TRUE(game.WaitWindow());
+    ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs));
+    ASSERT_TRUE(Send(GameWindow(game), GetParam()));
+    EXPECT_EQ(game.WaitExit(kSlowMs), 0) << ReadAll(Errors());
+
+    const std::string file = ReadAll(Save("HiScore.dat"));
+    ASSERT_EQ(file.size(), sizeof(HiScoreRecord)) << "the high-score file was not written";
+    const HiScoreRecord r = RecordOf(file);
+    for (int table = 0; table < 3; ++table)
+        for (int row = 0; row < kRankRows; ++row) EXPECT_EQ(NameOf(r, table, row), "NO-NAME   ") << table << row;
+    for (int row = 0; row < kRankRows; ++row) {
+        EXPECT_EQ(r.endlessScore[row], 0);
+        EXPECT_EQ(r.endlessFrames[row], 0);
+        EXPECT_EQ(r.survivalWins[row], 0);
+    }
+    // As the close button ends it: the bindings are saved only by a quit.
+    EXPECT_FALSE(std::ifstream(Save("keyData.dat")).good());
+}
+
+// The game's result is ranked when its end is confirmed; the name is not
+// typed yet, and only the end of the program writes the file.
+TEST_P(Signals, AfterAFinishedGameEndWithZeroAndThatGamesRecordSaved) {
+    Game game(x_, folder_, Errors());
+    ASSERT_TRUE(game.WaitWindow());
+    ASSERT_TRUE(ReachMenu(game)) << "the menu's top page";
+    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerPlates, 0), TopPage(0), kSlowMs));
+    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerRulesPlates, 0), Page(kOnePlayerPlates, 0), kSlowMs));
+    ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerRulesPlates, 4), Page(kOnePlayerRulesPlates, 0)));
+    ASSERT_TRUE(game.PressUntil("z", CharaSelectShown, Page(kOnePlayerRulesPlates, 4), kSlowMs));
+    ASSERT_TRUE(game.PressUntil("z", PlayShown, CharaSelectShown, kSlowMs)) << "the endless game";
+    const auto played = Clock::now();
+    ASSERT_TRUE(LoseFast(game, 180000)) << "the endless game did not end";
+    const int playedMs = Since(played);
+    ASSERT_TRUE(game.PressUntil("space", GameOverShown, PlayShown, kSlowMs)) << "the game-over screen";
+    EXPECT_FALSE(std::ifstream(Save("HiScore.dat")).good()) << "written before the end";
+
+    ASSERT_TRUE(Send(GameWindow(game), GetParam()));
+    EXPECT_EQ(game.WaitExit(kSlowMs), 0) << ReadAll(Errors());
+
+    const std::string file = ReadAll(Save("HiScore.dat"));
+    ASSERT_EQ(file.size(), sizeof(HiScoreRecord)) << "the high-score file was not written";
+    const HiScoreRecord r = RecordOf(file);
+    EXPECT_EQ(r.lastRank, 1);
+    // The game's play time in frames: at most 60 a second of the time it was
+    // watched, and over a second, as no stack rises to the top and drains the
+    // hit points sooner.
+    EXPECT_GT(r.endlessFrames[0], 60);
+    EXPECT_LE(r.endlessFrames[0], playedMs * 60 / 1000 + 60);
+    EXPECT_GE(r.endlessScore[0], 0);
+    EXPECT_EQ(NameOf(r, 0, 0), "NO-NAME   ");
+    for (int row = 1; row < kRankRows; ++row) {
+        EXPECT_EQ(r.endlessScore[row], 0) << row;
+        EXPECT_EQ(r.endlessFrames[row], 0) << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, Signals, ::testing::Values(SIGTERM, SIGINT, SIGHUP), SignalName);
+
+// The box that says the high-score file cannot be read waits for the player;
+// a signal closes it, the game ends at its next frame and leaves the file,
+// which it could not read, as it was.
+TEST_F(EndedFromOutside, ASignalClosesAnOpenMessageBox) {
+    const User user = Unprivileged();
+    WriteEarlierSaves();
+    ASSERT_EQ(chmod(Save("HiScore.dat").c_str(), 0), 0);
+    ASSERT_TRUE(GiveTo(user, folder_));
+    if (Can(user, Save("HiScore.dat"), O_RDONLY)) GTEST_SKIP() << "a file of mode 000 stays readable to this user";
+
+    Game game(x_, folder_, Errors(), user);
+    const std::string box = game.WaitWindowTitled(kLoadCaption, kSlowMs);
+    ASSERT_FALSE(box.empty()) << ReadAll(Errors());
+    ASSERT_TRUE(Send(box, SIGTERM));
+    EXPECT_TRUE(WaitGone(game, kLoadCaption));
+    EXPECT_EQ(game.WaitExit(kSlowMs), 0) << ReadAll(Errors());
+    struct stat st {};
+    ASSERT_EQ(stat(Save("HiScore.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0u);
+    ExpectEarlierSaves();
+}
+
+// A logout with a save folder the game cannot write to: the box that would
+// say so has nobody to close it; its line goes to standard error instead.
+TEST_F(EndedFromOutside, NoBoxHoldsTheEndAfterASignal) {
+    const User user = Unprivileged();
+    WriteEarlierSaves();
+    ASSERT_TRUE(GiveTo(user, folder_));
+    ASSERT_EQ(chmod((folder_ + "/SaveData").c_str(), 0555), 0);
+    ASSERT_EQ(chmod(Save("HiScore.dat").c_str(), 0444), 0);
+    if (Can(user, Save("HiScore.dat"), O_WRONLY)) GTEST_SKIP() << "a file of mode 444 stays writable to this user";
+
+    Game game(x_, folder_, Errors(), user);
+    ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle));
+    ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs));
+    ASSERT_TRUE(Send(GameWindow(game), SIGTERM));
+    EXPECT_EQ(game.WaitExit(kSlowMs), 0) << ReadAll(Errors());
+    EXPECT_NE(ReadAll(Errors()).find(kSaveBoxLine), std::string::npos) << ReadAll(Errors());
+    ASSERT_EQ(chmod((folder_ + "/SaveData").c_str(), 0755), 0);
+    ExpectEarlierSaves();
+}
+
+// Destroyed on the logo, and under the box that waits for the player; each
+// on a server of its own.
+class DestroyedWindow : public EndedFromOutside, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DestroyedWindow, EndsAsALostDisplayLeavingTheSaveFiles) {
+    const bool underBox = GetParam();
+    const User user = underBox ? Unprivileged() : User{};
+    WriteEarlierSaves();
+    if (underBox) {
+        ASSERT_EQ(chmod(Save("HiScore.dat").c_str(), 0), 0);
+        ASSERT_TRUE(GiveTo(user, folder_));
+        if (Can(user, Save("HiScore.dat"), O_RDONLY)) GTEST_SKIP() << "a file of mode 000 stays readable to this user";
+    }
+    Game game(x_, folder_, Errors(), user);
+    if (underBox) {
+        ASSERT_FALSE(game.WaitWindowTitled(kLoadCaption, kSlowMs).empty()) << ReadAll(Errors());
+    } else {
+        ASSERT_TRUE(game.WaitWindow());
+        ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs));
+    }
+    ASSERT_TRUE(Destroy(GameWindow(game)));
+    EXPECT_EQ(game.WaitExit(kSlowMs), kDisplayLostExitCode) << ReadAll(Errors());
+    const std::string errors = ReadAll(Errors());
+    EXPECT_NE(errors.find(kLostDisplayLine), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("terminate"), std::string::npos) << errors;
+    ExpectEarlierSaves();
+    EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"HiScore.dat", "OptionData.dat", "keyData.dat"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Where, DestroyedWindow, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "UnderTheBox" : "OnTheLogo");
+});
+
+}  // namespace

@@ -46,6 +46,36 @@ int RwClose(SDL_RWops* rw) {
     SDL_FreeRW(rw);
     return 0;
 }
+
+uint32_t Le32(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+// The loader takes memory for all that the data chunk states before it reads,
+// so a cut-off file, or a few bytes claiming gigabytes, would have it reserve
+// that much: it is told what the file holds instead. A chunk of odd size that
+// ends the file also gets its pad byte, or the loader's search for a fact
+// chunk behind it fails. Empty when nothing needs telling.
+std::string WithDataChunkToTheEnd(const std::string& bytes) {
+    const uint64_t n = bytes.size();
+    uint64_t at = 12;
+    while (at + 8 <= n) {
+        const uint64_t size = Le32(bytes.data() + at + 4);
+        const uint64_t left = n - at - 8;
+        if (memcmp(bytes.data() + at, "data", 4) == 0) {
+            const uint64_t holds = std::min(size, left);
+            const bool noPad = (holds & 1) && holds == left;
+            if (size <= left && !noPad) return {};
+            std::string out = bytes;
+            for (int i = 0; i < 4; ++i) out[size_t(at) + 4 + size_t(i)] = char((holds >> (8 * i)) & 255);
+            if (noPad) out += '\0';
+            return out;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
 }  // namespace
 
 bool LooksLikeWav(const std::string& head) {
@@ -66,7 +96,7 @@ bool WavSamples::Decode(const std::string& bytes) {
     if (data_) SDL_FreeWAV(data_);
     data_ = nullptr;
     bytes_ = 0;
-    if (bytes.size() > size_t(INT32_MAX)) return false;
+    if (bytes.size() >= size_t(INT32_MAX)) return false;
     // Set for every load: SDL forgets its hints when it shuts down, and the
     // player's environment must not change what an effect sounds like.
     // A data chunk cut off by the end of the file plays every whole frame it holds.
@@ -77,7 +107,9 @@ bool WavSamples::Decode(const std::string& bytes) {
     // Ignoring it altogether would, with the fact hint, refuse every cut-off
     // file that has no fact chunk.
     SDL_SetHintWithPriority(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "ignorezero", SDL_HINT_OVERRIDE);
-    MemoryStream* m = OpenMemoryStream(bytes.data(), int32_t(bytes.size()));
+    const std::string told = WithDataChunkToTheEnd(bytes);
+    const std::string& file = told.empty() ? bytes : told;
+    MemoryStream* m = OpenMemoryStream(file.data(), int32_t(file.size()));
     if (!m) return false;
     SDL_RWops* rw = SDL_AllocRW();
     if (!rw) {

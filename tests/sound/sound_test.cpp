@@ -179,6 +179,7 @@ TEST_F(SoundTest, EveryKindOfWavPlaysItsLengthAndLevel) {
         int rate, channels;            // of the source, which lasts 0.5 s
         double plays;                  // seconds
         double rmsError;               // what the coding itself loses
+        int keepBlocks = 0;            // the file ends after this many of its blocks
     } const kinds[] = {
         {"8-bit PCM", {"-b", "8", "-e", "unsigned-integer"}, 44100, 2, 0.5, 0.015},
         {"16-bit PCM", {"-b", "16", "-e", "signed-integer"}, 44100, 2, 0.5, 0.002},
@@ -193,6 +194,8 @@ TEST_F(SoundTest, EveryKindOfWavPlaysItsLengthAndLevel) {
         {"6 channels at 48 kHz", {"-b", "16", "-c", "6"}, 48000, 1, 0.5, 0.03},
         // the data chunk claims 0.5 s; the file ends in the middle of a frame
         {"cut-off data chunk", {}, 44100, 2, 0.3, 0.002},
+        // plays the blocks it holds, as the format says how many frames each has
+        {"cut-off IMA ADPCM", {"-e", "ima-adpcm"}, 44100, 2, 0, 0.12, 30},
     };
     for (const Kind& k : kinds) {
         const auto source = [&](int c, double t) { return Tone(k.channels == 1 ? 0 : c, t); };
@@ -208,8 +211,17 @@ TEST_F(SoundTest, EveryKindOfWavPlaysItsLengthAndLevel) {
             ASSERT_TRUE(sound_files::Sox(args)) << k.name;
             bytes = sound_files::Read("kind.wav");
         }
+        double plays = k.plays;
+        if (k.keepBlocks) {
+            auto le16 = [&](size_t at) { return size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8; };
+            const size_t blockBytes = le16(32), blockFrames = le16(38);  // in its fmt chunk
+            const size_t data = bytes.find("data");
+            ASSERT_NE(data, std::string::npos);
+            bytes.resize(data + 8 + blockBytes * size_t(k.keepBlocks));
+            plays = double(blockFrames) * k.keepBlocks / k.rate;
+        }
         const size_t edge = k.rate == rate_ ? 0 : 64;
-        const int ms = int(k.plays * 1000);
+        const int ms = int(plays * 1000);
         for (int loadType : {0, 2, 3}) {
             SCOPED_TRACE(std::string(k.name) + ", load type " + std::to_string(loadType));
             int h = Load("effect.wav", bytes, loadType);
@@ -221,7 +233,7 @@ TEST_F(SoundTest, EveryKindOfWavPlaysItsLengthAndLevel) {
             std::vector<float> rest = Run(105);
             mix.insert(mix.end(), rest.begin(), rest.end());
             EXPECT_EQ(IsSoundHandlePlaying(h), 0) << "5 ms after the end";
-            const Comparison cmp = Compare(mix, rate_, {{0, k.plays}}, source, {}, edge);
+            const Comparison cmp = Compare(mix, rate_, {{0, plays}}, source, {}, edge);
             for (int c = 0; c < 2; ++c) {
                 EXPECT_LT(cmp.rmsError[c], k.rmsError) << "channel " << c;
                 EXPECT_NEAR(cmp.levelDb[c], 0, 0.3) << "channel " << c;

@@ -567,7 +567,8 @@ std::shared_ptr<Sound> Load(const char* path, int buffers) {
     }
     // Decoded whole: any decoding error refuses the file.
     Decoder& d = *s->spare;
-    s->pcm.reserve(size_t(std::min(d.ogg.Seconds(), 600.0) * m.rate + 4096) * 2);
+    // as long as the file says, within what its bytes could plausibly hold
+    s->pcm.reserve(size_t(std::min({d.ogg.Seconds() * m.rate, 600.0 * m.rate, 16.0 * double(s->bytes.size())}) + 4096) * 2);
     while (!Pull(d, s->pcm, s->pcm.size() / 2 + 65536, false, -1)) {
     }
     if (d.broken || s->pcm.empty()) return nullptr;

@@ -193,9 +193,8 @@ bool ToMixFormat(const kit::WavSamples& in, std::vector<float>& out) {
     SDL_AudioStream* s = SDL_NewAudioStream(in.Format(), Uint8(in.Channels()), in.Rate(), AUDIO_F32SYS, 2, m.rate);
     if (!s) return false;
     bool ok = SDL_AudioStreamPut(s, in.Data(), int(in.Bytes())) == 0;
-    if (ok)
-        FlushWithTail(s, in.Bytes() / frames, in.Format() == AUDIO_U8 ? 0x80 : 0);
     if (ok) {
+        FlushWithTail(s, in.Bytes() / frames, in.Format() == AUDIO_U8 ? 0x80 : 0);
         out.resize(std::min(size_t(MixFrames(int64_t(frames), in.Rate())) * 2,
                             size_t(SDL_AudioStreamAvailable(s)) / sizeof(float)));
         int got = SDL_AudioStreamGet(s, out.data(), int(out.size() * sizeof(float)));
@@ -242,7 +241,7 @@ void Feed(Decoder& d) {
     const size_t frames = d.chunk.size() / ch;
     while (d.chunkAt < frames) {
         size_t n = std::min(frames - d.chunkAt, d.putFrames - d.srcFill);
-        std::copy_n(d.chunk.begin() + std::ptrdiff_t(d.chunkAt * ch), n * ch, d.src.begin() + std::ptrdiff_t(d.srcFill * ch));
+        std::copy_n(d.chunk.data() + d.chunkAt * ch, n * ch, d.src.data() + d.srcFill * ch);
         d.chunkAt += n;
         d.srcFill += n;
         d.fed += int64_t(n);
@@ -568,7 +567,8 @@ std::shared_ptr<Sound> Load(const char* path, int buffers) {
     // Decoded whole: any decoding error refuses the file.
     Decoder& d = *s->spare;
     // as long as the file says, within what its bytes could plausibly hold
-    s->pcm.reserve(size_t(std::min({d.ogg.Seconds() * m.rate, 600.0 * m.rate, 16.0 * double(s->bytes.size())}) + 4096) * 2);
+    const double frames = std::min({d.ogg.Seconds() * m.rate, 600.0 * m.rate, 16.0 * double(s->bytes.size())});
+    s->pcm.reserve((size_t(frames) + 4096) * 2);
     while (!Pull(d, s->pcm, s->pcm.size() / 2 + 65536, false, -1)) {
     }
     if (d.broken || s->pcm.empty()) return nullptr;

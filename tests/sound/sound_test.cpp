@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -245,6 +246,24 @@ TEST_F(SoundTest, EveryKindOfWavPlaysItsLengthAndLevel) {
     // what SDL's loader refuses stays silent
     ASSERT_TRUE(sound_files::Sox({"-D", "source.wav", "-b", "64", "-e", "floating-point", "double.wav"}));
     for (int loadType : {0, 2, 3}) EXPECT_EQ(Load("double.wav", sound_files::Read("double.wav"), loadType), -1);
+}
+
+// The game has no environment settings: SDL's own variables for WAV files
+// change nothing in what an effect plays.
+TEST_F(SoundTest, WavLoadingIgnoresTheEnvironment) {
+    const std::vector<float> src = Make(0.5, 44100, 2, Tone);
+    const std::string cut = sound_files::Wav(src, 44100, 2, 16).substr(0, 44 + 4 * 4410 + 1);  // 0.1 s kept
+    const char* names[] = {"SDL_WAVE_TRUNCATION", "SDL_WAVE_FACT_CHUNK", "SDL_WAVE_RIFF_CHUNK_SIZE"};
+    const char* strict[] = {"verystrict", "strict", "force"};
+    for (int i = 0; i < 3; ++i) setenv(names[i], strict[i], 1);
+    const int h = Load("cut.wav", cut, 0);
+    for (const char* n : names) unsetenv(n);
+    ASSERT_NE(h, -1) << "a cut-off file still plays what it holds";
+    ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+    kit_test::AdvanceClock(95);
+    EXPECT_EQ(IsSoundHandlePlaying(h), 1);
+    kit_test::AdvanceClock(10);
+    EXPECT_EQ(IsSoundHandlePlaying(h), 0);
 }
 
 // Tones whose level changes through the link and whose pitch is no whole

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -43,16 +44,33 @@ constexpr int kPassMs = 10;
 
 enum Kind { KIND_PCM, KIND_OGG_MEMORY, KIND_OGG_STREAM };
 
+// Turns an Ogg voice into stereo at the mix rate. Each link of a chained file
+// gets a converter of its own: the one before is flushed and emptied first.
 struct Decoder {
     kit::OggReader ogg;
-    SDL_AudioStream* conv = nullptr;  // null when the source already is stereo at the mix rate
-    bool readerEnded = false;         // no more source; conv flushed
-    int64_t emitted = 0;              // frames given out since the play began
-    int64_t limit = INT64_MAX;        // a once-play's length at the mix rate
-    std::vector<float> src;           // source gathered for the converter
-    size_t srcFill = 0, putFrames = 0;
-    ~Decoder() {
+    SDL_AudioStream* conv = nullptr;
+    int convRate = 0, convChannels = 0;  // what conv takes
+    size_t putFrames = 0;                // source frames per put
+    std::vector<float> src;              // source gathered for the converter
+    size_t srcFill = 0;
+    int64_t fed = 0;                     // source frames put into conv
+    int64_t taken = 0;                   // frames taken out of conv
+    bool flushed = false;                // conv has all it will get
+    std::vector<float> chunk;            // read, and not yet all given to conv
+    size_t chunkAt = 0;
+    bool ended = false;                  // nothing more to read for this play
+    bool broken = false;                 // the data failed to decode
+    ~Decoder() { FreeConv(); }
+    void FreeConv() {
         if (conv) SDL_FreeAudioStream(conv);
+        conv = nullptr;
+    }
+    // Ready for a play from the position the reader is at.
+    void Restart() {
+        FreeConv();
+        chunk.clear();
+        chunkAt = 0;
+        ended = broken = false;
     }
 };
 
@@ -79,8 +97,6 @@ struct Sound {
     std::string bytes;       // Ogg kept in memory
     std::string path;        // full path, for more streams of a streamed sound
     std::unique_ptr<Decoder> spare;  // the reader opened at load, for the first play
-    int64_t srcFrames = 0;
-    int srcRate = 0;
     // mixer lock
     int loopMs = -1;
     float gain[2] = {1.0f, 1.0f};
@@ -159,26 +175,28 @@ int64_t MixFrames(int64_t srcFrames, int srcRate) {
 
 // The resampler keeps back its last few hundred frames even when flushed:
 // feed silence after the end so they come out, and cut the result to length.
-void FlushWithTail(SDL_AudioStream* s, int channels) {
-    std::vector<float> silence(size_t(1024) * size_t(channels), 0.0f);
-    SDL_AudioStreamPut(s, silence.data(), int(silence.size() * sizeof(float)));
+void FlushWithTail(SDL_AudioStream* s, size_t frameBytes, uint8_t silence) {
+    std::vector<uint8_t> tail(1024 * frameBytes, silence);
+    SDL_AudioStreamPut(s, tail.data(), int(tail.size()));
     SDL_AudioStreamFlush(s);
 }
 
-// Converts interleaved float at (rate, channels) to stereo at the mix rate.
-bool ToMixFormat(const kit::PcmData& in, std::vector<float>& out) {
-    if (in.channels == 2 && in.rate == m.rate) {
-        out = in.samples;
+// Converts a WAV file's samples to stereo float at the mix rate.
+bool ToMixFormat(const kit::WavSamples& in, std::vector<float>& out) {
+    const size_t frames = in.Frames();
+    if (in.Format() == AUDIO_F32SYS && in.Channels() == 2 && in.Rate() == m.rate) {
+        const float* f = reinterpret_cast<const float*>(in.Data());
+        out.assign(f, f + frames * 2);
         return true;
     }
-    SDL_AudioStream* s =
-        SDL_NewAudioStream(AUDIO_F32SYS, Uint8(in.channels), in.rate, AUDIO_F32SYS, 2, m.rate);
+    if (in.Bytes() > size_t(INT_MAX)) return false;
+    SDL_AudioStream* s = SDL_NewAudioStream(in.Format(), Uint8(in.Channels()), in.Rate(), AUDIO_F32SYS, 2, m.rate);
     if (!s) return false;
-    bool ok = SDL_AudioStreamPut(s, in.samples.data(), int(in.samples.size() * sizeof(float))) == 0;
+    bool ok = SDL_AudioStreamPut(s, in.Data(), int(in.Bytes())) == 0;
     if (ok) {
-        FlushWithTail(s, in.channels);
-        size_t frames = size_t(MixFrames(int64_t(in.samples.size()) / in.channels, in.rate));
-        out.resize(std::min(frames * 2, size_t(SDL_AudioStreamAvailable(s)) / sizeof(float)));
+        FlushWithTail(s, in.Bytes() / frames, in.Format() == AUDIO_U8 ? 0x80 : 0);
+        out.resize(std::min(size_t(MixFrames(int64_t(frames), in.Rate())) * 2,
+                            size_t(SDL_AudioStreamAvailable(s)) / sizeof(float)));
         int got = SDL_AudioStreamGet(s, out.data(), int(out.size() * sizeof(float)));
         ok = got >= 0;
         out.resize(ok ? size_t(got) / sizeof(float) : 0);
@@ -191,86 +209,122 @@ std::unique_ptr<Decoder> NewDecoder(Sound& s, StreamHandle stream) {
     auto d = std::make_unique<Decoder>();
     bool ok = stream ? d->ogg.OpenStream(stream) : d->ogg.OpenMemory(s.bytes);
     if (!ok) return nullptr;
-    if (d->ogg.Channels() != 2 || d->ogg.Rate() != m.rate) {
-        d->conv = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(d->ogg.Channels()), d->ogg.Rate(),
-                                     AUDIO_F32SYS, 2, m.rate);
-        if (!d->conv) return nullptr;
-    }
-    // The converter drops the fraction of a frame that each put would resample
-    // to, so the timing drifts unless every put maps to whole output frames.
-    const int unit = d->ogg.Rate() / std::gcd(d->ogg.Rate(), m.rate);
-    d->putFrames = unit <= 16384 ? size_t(unit) * size_t(std::max(1, 4096 / unit)) : 4096;
-    d->src.resize(d->putFrames * size_t(d->ogg.Channels()));
     return d;
 }
 
+// A converter for the format of the frames just read.
+bool StartConv(Decoder& d) {
+    d.FreeConv();
+    d.convRate = d.ogg.Rate();
+    d.convChannels = d.ogg.Channels();
+    d.conv = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(d.convChannels), d.convRate, AUDIO_F32SYS, 2, m.rate);
+    if (!d.conv) return false;
+    // The converter drops the fraction of a frame that each put would resample
+    // to, so the timing drifts unless every put maps to whole output frames.
+    const int unit = d.convRate / std::gcd(d.convRate, m.rate);
+    d.putFrames = unit <= 16384 ? size_t(unit) * size_t(std::max(1, 4096 / unit)) : 4096;
+    d.src.resize(d.putFrames * size_t(d.convChannels));
+    d.srcFill = 0;
+    d.fed = d.taken = 0;
+    d.flushed = false;
+    return true;
+}
+
 void PutSource(Decoder& d) {
-    SDL_AudioStreamPut(d.conv, d.src.data(), int(d.srcFill * size_t(d.ogg.Channels()) * sizeof(float)));
+    SDL_AudioStreamPut(d.conv, d.src.data(), int(d.srcFill * size_t(d.convChannels) * sizeof(float)));
     d.srcFill = 0;
 }
 
-// Decodes up to `space` stereo frames of a voice's timeline (looping when asked)
-// and appends them to its ring if the play is still the same. decodeMutex held.
-void Produce(Sound& s, Voice& v, uint32_t playId, size_t space, bool looped, int loopMs) {
-    Decoder& d = *v.dec;
-    std::vector<float> out;
-    out.reserve(space * 2);
+// Gives the converter the frames read, in puts of putFrames.
+void Feed(Decoder& d) {
+    const size_t ch = size_t(d.convChannels);
+    const size_t frames = d.chunk.size() / ch;
+    while (d.chunkAt < frames) {
+        size_t n = std::min(frames - d.chunkAt, d.putFrames - d.srcFill);
+        std::copy_n(d.chunk.data() + d.chunkAt * ch, n * ch, d.src.data() + d.srcFill * ch);
+        d.chunkAt += n;
+        d.srcFill += n;
+        d.fed += int64_t(n);
+        if (d.srcFill == d.putFrames) PutSource(d);
+    }
+}
+
+// No more input for this converter: what it holds comes out, cut to the length
+// of what went in.
+void FlushConv(Decoder& d) {
+    PutSource(d);
+    FlushWithTail(d.conv, size_t(d.convChannels) * sizeof(float), 0);
+    d.flushed = true;
+}
+
+// Appends up to `space` stereo frames at the mix rate of a voice's timeline,
+// looping when asked; true once the play has nothing more to give.
+bool Pull(Decoder& d, std::vector<float>& out, size_t space, bool looped, int loopMs) {
     bool seekedEmpty = false;
-    bool ended = false;
     while (out.size() / 2 < space) {
         if (d.conv) {
-            int avail = SDL_AudioStreamAvailable(d.conv) / int(2 * sizeof(float));
-            if (avail > 0 && d.emitted < d.limit) {
+            int64_t avail = SDL_AudioStreamAvailable(d.conv) / int(2 * sizeof(float));
+            if (d.flushed) avail = std::min(avail, MixFrames(d.fed, d.convRate) - d.taken);
+            if (avail > 0) {
                 size_t take = std::min(size_t(avail), space - out.size() / 2);
-                take = size_t(std::min<int64_t>(int64_t(take), d.limit - d.emitted));
                 size_t at = out.size();
                 out.resize(at + take * 2);
                 int got = SDL_AudioStreamGet(d.conv, out.data() + at, int(take * 2 * sizeof(float)));
                 out.resize(at + size_t(std::max(got, 0)) / sizeof(float));
-                if (got <= 0) break;
-                d.emitted += got / int(2 * sizeof(float));
+                if (got <= 0) {
+                    d.FreeConv();
+                    d.ended = true;
+                    return true;
+                }
+                d.taken += got / int(2 * sizeof(float));
                 continue;
             }
-            if (d.readerEnded) {
-                ended = true;
-                break;
+            if (d.flushed) {
+                d.FreeConv();  // emptied: the next link gets its own converter
+                if (d.ended) return true;
+                continue;
             }
         }
-        float* dst;
-        int maxFrames;
-        size_t at = out.size();
-        if (d.conv) {
-            dst = d.src.data() + d.srcFill * size_t(d.ogg.Channels());
-            maxFrames = int(std::min<size_t>(1024, d.putFrames - d.srcFill));
-        } else {
-            maxFrames = int(std::min<size_t>(1024, space - at / 2));
-            out.resize(at + size_t(maxFrames) * 2);
-            dst = out.data() + at;
-        }
-        int got = d.ogg.Read(dst, maxFrames);
-        if (!d.conv) out.resize(at + size_t(std::max(got, 0)) * 2);
-        if (got > 0) {
-            seekedEmpty = false;
-            if (d.conv && (d.srcFill += size_t(got)) == d.putFrames) PutSource(d);
+        if (d.ended) return true;
+        if (d.chunkAt < d.chunk.size() / size_t(d.ogg.Channels())) {
+            if (!d.conv) {
+                if (!StartConv(d)) {
+                    d.ended = d.broken = true;
+                    return true;
+                }
+            } else if (d.ogg.Rate() != d.convRate || d.ogg.Channels() != d.convChannels) {
+                FlushConv(d);
+                continue;
+            }
+            Feed(d);
             continue;
         }
+        int got = d.ogg.Read(d.chunk, 1024);
+        d.chunkAt = 0;
+        if (got > 0) {
+            seekedEmpty = false;
+            continue;
+        }
+        if (got < 0) d.broken = true;
         if (got == 0 && looped && !seekedEmpty) {
-            int64_t frame = loopMs > 0 ? int64_t(loopMs) * s.srcRate / 1000 : 0;
-            if (frame >= s.srcFrames) frame = 0;
+            int64_t frame = loopMs > 0 ? d.ogg.FrameAtMs(loopMs) : 0;
+            if (frame < 0) frame = 0;
             seekedEmpty = true;  // a loop that yields nothing ends the play instead of spinning
             if (d.ogg.SeekFrame(frame)) continue;
         }
         // the end of a once-play, or a stream that broke: what is decoded still plays
-        if (d.conv) {
-            PutSource(d);
-            FlushWithTail(d.conv, d.ogg.Channels());
-            d.readerEnded = true;
-            if (!looped) d.limit = MixFrames(s.srcFrames, s.srcRate);
-            continue;
-        }
-        ended = true;
-        break;
+        d.ended = true;
+        if (d.conv) FlushConv(d);
     }
+    return false;
+}
+
+// Decodes up to `space` frames of a voice and appends them to its ring if the
+// play is still the same. decodeMutex held.
+void Produce(Voice& v, uint32_t playId, size_t space, bool looped, int loopMs) {
+    std::vector<float> out;
+    out.reserve(space * 2);
+    const bool ended = Pull(*v.dec, out, space, looped, loopMs);
     std::lock_guard<std::mutex> lock(m.mix);
     if (v.playId != playId) return;
     size_t frames = std::min(out.size() / 2, kRingFrames - v.fill);
@@ -300,7 +354,7 @@ void Refill(Sound& s, int index) {
         looped = v.looped;
         loopMs = s.loopMs;
     }
-    if (space > 0) Produce(s, v, id, space, looped, loopMs);
+    if (space > 0) Produce(v, id, space, looped, loopMs);
 }
 
 struct Need {
@@ -495,30 +549,33 @@ std::shared_ptr<Sound> Load(const char* path, int buffers) {
             s->kind = KIND_OGG_STREAM;
             s->spare = NewDecoder(*s, h);  // the decoder owns the stream now, also on failure
             if (!s->spare) return nullptr;
-            s->srcRate = s->spare->ogg.Rate();
-            s->srcFrames = s->spare->ogg.TotalFrames();
-            return s->srcFrames > 0 ? s : nullptr;
+            return s->spare->ogg.TotalFrames() > 0 ? s : nullptr;
         }
         StreamClose(h);  // WAV is decoded whatever the load type
     }
     if (!kit::ReadWholeFile(full, bytes)) return nullptr;
-    kit::PcmData pcm;
     if (kit::LooksLikeWav(bytes)) {
-        if (!kit::DecodeWav(bytes, pcm)) return nullptr;
-    } else if (m.loadType == 2 || m.loadType == 3) {
-        s->kind = KIND_OGG_MEMORY;
-        s->bytes = std::move(bytes);
-        s->spare = NewDecoder(*s, 0);
-        if (!s->spare) return nullptr;
-        s->srcRate = s->spare->ogg.Rate();
-        s->srcFrames = s->spare->ogg.TotalFrames();
-        return s->srcFrames > 0 ? s : nullptr;
-    } else if (!kit::DecodeOgg(bytes, pcm)) {
-        return nullptr;
+        kit::WavSamples wav;
+        if (!wav.Decode(bytes) || !ToMixFormat(wav, s->pcm)) return nullptr;
+        return s;
     }
-    if (!ToMixFormat(pcm, s->pcm)) return nullptr;
-    s->srcRate = pcm.rate;
-    s->srcFrames = int64_t(pcm.samples.size() / size_t(pcm.channels));
+    s->bytes = std::move(bytes);
+    s->spare = NewDecoder(*s, 0);
+    if (!s->spare) return nullptr;
+    if (m.loadType == 2 || m.loadType == 3) {
+        s->kind = KIND_OGG_MEMORY;
+        return s->spare->ogg.TotalFrames() > 0 ? s : nullptr;
+    }
+    // Decoded whole: any decoding error refuses the file.
+    Decoder& d = *s->spare;
+    // as long as the file says, within what its bytes could plausibly hold
+    const double frames = std::min({d.ogg.Seconds() * m.rate, 600.0 * m.rate, 16.0 * double(s->bytes.size())});
+    s->pcm.reserve((size_t(frames) + 4096) * 2);
+    while (!Pull(d, s->pcm, s->pcm.size() / 2 + 65536, false, -1)) {
+    }
+    if (d.broken || s->pcm.empty()) return nullptr;
+    s->spare.reset();
+    std::string().swap(s->bytes);
     return s;
 }
 
@@ -556,16 +613,12 @@ int Play(int handle, int playType) {
     } else if (!v.dec->ogg.SeekFrame(0)) {
         return -1;
     }
-    if (v.dec->conv) SDL_AudioStreamClear(v.dec->conv);
-    v.dec->readerEnded = false;
-    v.dec->emitted = 0;
-    v.dec->srcFill = 0;
-    v.dec->limit = INT64_MAX;
+    v.dec->Restart();
     {
         std::lock_guard<std::mutex> lock(m.mix);
         if (v.ring.empty()) v.ring.assign(kRingFrames * 2, 0.0f);
     }
-    Produce(*s, v, id, kPrefillFrames, playType == 3, loopMs);
+    Produce(v, id, kPrefillFrames, playType == 3, loopMs);
     std::lock_guard<std::mutex> lock(m.mix);
     if (v.playId == id) v.playing = true;
     return 0;

@@ -4,7 +4,7 @@ set -euo pipefail
 need=(cmake g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libogg-dev libvorbis-dev
       libfreetype-dev libfontconfig-dev fonts-ipafont-gothic libgtest-dev libbenchmark-dev)
 if [ "${1:-}" = "--test" ]; then
-  need+=(xvfb xdotool x11-utils imagemagick openbox clang libclang-rt-14-dev)
+  need+=(xvfb xdotool x11-utils imagemagick openbox clang libclang-rt-14-dev sox)
 fi
 missing=()
 for p in "${need[@]}"; do

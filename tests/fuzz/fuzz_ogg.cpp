@@ -37,18 +37,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kit::OggReader reader;
     const StreamHandle stream = StreamOpen(kTrack, 0, 1, 0);
     if (stream && reader.OpenStream(stream)) {
-        const int channels = reader.Channels();
-        if (channels < 1 || channels > 8) abort();
-        std::vector<float> buf(size_t(512) * size_t(channels));
-        for (int i = 0; i < 4; ++i)
-            if (reader.Read(buf.data(), 512) > 512) abort();
+        std::vector<float> buf;
+        // every read is one link's frames in that link's format
+        auto read = [&] {
+            const int got = reader.Read(buf, 512);
+            if (got > 512 || reader.Channels() < 1 || reader.Channels() > 8) abort();
+            if (got > 0 && buf.size() != size_t(got) * size_t(reader.Channels())) abort();
+        };
+        for (int i = 0; i < 4; ++i) read();
         const int64_t total = reader.TotalFrames();
         if (total > 0) {
             reader.SeekFrame(int64_t(in.U32()) % total);
-            if (reader.Read(buf.data(), 512) > 512) abort();
+            read();
+            const int64_t at = reader.FrameAtMs(int64_t(in.U32() % 100000));
+            if (at >= total) abort();
         }
         reader.SeekFrame(0);
-        if (reader.Read(buf.data(), 512) > 512) abort();
+        read();
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -127,6 +128,101 @@ void PictureSeeds() {
     PictureSeed(ReadFile("rgb.png"), ReadFile("rgba.png"), 2, layouts[1]);
 }
 
+void Le16(std::string& s, uint16_t v) {
+    s += char(v & 255);
+    s += char(v >> 8);
+}
+
+// A WAV file around sample bytes: the fmt chunk's fields (blocks of block
+// bytes holding blockFrames frames), its extra bytes, and a fact chunk when
+// frames is given. dataSize 0: the data's own size.
+std::string WavFile(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t block,
+                    uint32_t blockFrames, const std::string& extra, const std::string& data, uint32_t frames = 0,
+                    uint32_t dataSize = 0) {
+    std::string fmt;
+    Le16(fmt, tag);
+    Le16(fmt, channels);
+    Le32(fmt, rate);
+    Le32(fmt, rate * block / blockFrames);
+    Le16(fmt, block);
+    Le16(fmt, bits);
+    fmt += extra;
+    std::string body = "WAVEfmt ";
+    Le32(body, uint32_t(fmt.size()));
+    body += fmt;
+    if (frames) {
+        body += "fact";
+        Le32(body, 4);
+        Le32(body, frames);
+    }
+    body += "data";
+    Le32(body, dataSize ? dataSize : uint32_t(data.size()));
+    body += data;
+    std::string s = "RIFF";
+    Le32(s, uint32_t(body.size()));
+    return s + body;
+}
+
+// The kinds of WAV file that SDL's loader reads, around one effect's samples;
+// the coded kinds take its bytes as they come, which any coding accepts.
+void WavKindSeeds(const std::vector<float>& e) {
+    auto level = [&](size_t i) { return std::max(-1.0f, std::min(1.0f, e[i % e.size()])); };
+    const size_t n = std::min<size_t>(e.size(), 2000);
+    std::string pcm24, float2, law, pcm16x6;
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t v = int32_t(level(i) * 8388607.0f);
+        pcm24 += char(v & 255), pcm24 += char((v >> 8) & 255), pcm24 += char((v >> 16) & 255);
+        for (float f : {level(i), -level(i)}) {
+            uint32_t bitsOf;
+            memcpy(&bitsOf, &f, 4);
+            Le32(float2, bitsOf);
+        }
+        law += char(int(level(i) * 127.0f) + 128);
+        for (int c = 0; c < 6; ++c) Le16(pcm16x6, uint16_t(int16_t(level(i + size_t(c) * 7) * 32767.0f)));
+    }
+    Seed("wav", WavFile(1, 1, 22050, 24, 3, 1, "", pcm24));
+    Seed("wav", WavFile(3, 2, 22050, 32, 8, 1, "", float2, uint32_t(n)));
+    Seed("wav", WavFile(7, 1, 8000, 8, 1, 1, "", law, uint32_t(n)));  // u-law
+    Seed("wav", WavFile(6, 1, 8000, 8, 1, 1, "", law, uint32_t(n)));  // A-law
+    // extensible: 16-bit PCM on six speakers
+    std::string ext;
+    Le16(ext, 22);
+    Le16(ext, 16);
+    Le32(ext, 0x3F);
+    ext += std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
+    Seed("wav", WavFile(0xFFFE, 6, 48000, 16, 12, 1, ext, pcm16x6));
+    // IMA ADPCM, mono blocks of 256 bytes: sample, step index 0, 505 frames each
+    std::string ima, imaExtra;
+    Le16(imaExtra, 2);
+    Le16(imaExtra, 505);
+    for (int b = 0; b < 4; ++b) {
+        Le16(ima, uint16_t(int16_t(level(size_t(b) * 505) * 32767.0f)));
+        ima += '\0', ima += '\0';
+        ima += law.substr(size_t(b) * 252 % law.size(), 252);
+        ima.resize(size_t(b + 1) * 256, '\x11');
+    }
+    Seed("wav", WavFile(0x11, 1, 22050, 4, 256, 505, imaExtra, ima, 4 * 505 - 100));
+    // MS ADPCM, mono blocks of 256 bytes with the seven standard coefficient pairs
+    std::string ms, msExtra;
+    Le16(msExtra, 32);
+    Le16(msExtra, 500);
+    Le16(msExtra, 7);
+    for (int16_t c : {256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232}) Le16(msExtra, uint16_t(c));
+    for (int b = 0; b < 4; ++b) {
+        ms += char(b % 7);
+        Le16(ms, 16);
+        Le16(ms, uint16_t(int16_t(level(size_t(b) * 500) * 32767.0f)));
+        Le16(ms, uint16_t(int16_t(level(size_t(b) * 500 + 1) * 32767.0f)));
+        ms += law.substr(size_t(b) * 249 % law.size(), 249);
+        ms.resize(size_t(b + 1) * 256, '\x22');
+    }
+    Seed("wav", WavFile(2, 1, 22050, 4, 256, 500, msExtra, ms, 4 * 500));
+    // a data chunk that claims twice what the file holds
+    std::string pcm16;
+    for (size_t i = 0; i < n; ++i) Le16(pcm16, uint16_t(int16_t(level(i) * 32767.0f)));
+    Seed("wav", WavFile(1, 1, 22050, 16, 2, 1, "", pcm16, 0, uint32_t(pcm16.size() * 2)));
+}
+
 void SoundSeeds() {
     using genassets::Wave;
     const std::vector<float> effects[] = {
@@ -134,10 +230,16 @@ void SoundSeeds() {
         genassets::Effect({{300, 300, 0.03, Wave::Noise, 0.4}, {600, 900, 0.04, Wave::Sine, 0.8}}),
     };
     int serial = 1;
+    std::string chained;
     for (const std::vector<float>& e : effects) {
         if (genassets::WriteWav("s.wav", e)) Seed("wav", ReadFile("s.wav"));
-        if (genassets::WriteOgg("s.ogg", e, serial++)) Seed("ogg", ReadFile("s.ogg"));
+        if (genassets::WriteOgg("s.ogg", e, serial++)) {
+            Seed("ogg", ReadFile("s.ogg"));
+            chained += ReadFile("s.ogg");
+        }
     }
+    Seed("ogg", chained);  // two links, one after the other
+    WavKindSeeds(effects[1]);
 }
 
 }  // namespace

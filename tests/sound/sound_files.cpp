@@ -2,13 +2,17 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace sound_files {
 
@@ -53,7 +57,7 @@ std::string Wav(const std::vector<float>& samples, int rate, int channels, int b
     return s + data;
 }
 
-std::string Ogg(const std::vector<float>& samples, int rate, int channels, float quality) {
+std::string Ogg(const std::vector<float>& samples, int rate, int channels, float quality, int serial) {
     std::string out;
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -65,7 +69,7 @@ std::string Ogg(const std::vector<float>& samples, int rate, int channels, float
     vorbis_block vb;
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 1);
+    ogg_stream_init(&os, serial);
     ogg_page og;
     ogg_packet op, h1, h2, h3;
     auto page = [&] { out.append(reinterpret_cast<char*>(og.header), size_t(og.header_len))
@@ -110,6 +114,31 @@ bool Write(const std::string& path, const std::string& bytes) {
     if (!f) return false;
     bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return fclose(f) == 0 && ok;
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Sox(const std::vector<std::string>& args) {
+    std::vector<std::string> all{"sox"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid = fork();  // the arguments are made before: the child only calls exec
+    if (pid < 0) return false;
+    if (pid == 0) {
+        execvp("sox", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TempDir::TempDir() {

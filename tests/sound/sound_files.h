@@ -13,10 +13,16 @@ std::vector<float> Make(double seconds, int rate, int channels,
 
 // PCM WAV bytes, 8 or 16 bit.
 std::string Wav(const std::vector<float>& samples, int rate, int channels, int bits);
-// Ogg Vorbis bytes at a VBR quality (-0.1 .. 1).
-std::string Ogg(const std::vector<float>& samples, int rate, int channels, float quality = 0.8f);
+// Ogg Vorbis bytes at a VBR quality (-0.1 .. 1). Links of a chained file are
+// such files one after the other, each with a serial number of its own.
+std::string Ogg(const std::vector<float>& samples, int rate, int channels, float quality = 0.8f,
+                int serial = 1);
 
 bool Write(const std::string& path, const std::string& bytes);
+std::string Read(const std::string& path);
+
+// Runs sox with these arguments; true when it ran and succeeded.
+bool Sox(const std::vector<std::string>& args);
 
 // A fresh folder that is removed with everything in it on destruction; while it
 // lives it is the current folder, so tests name files relative to it.

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,225 @@ TEST_F(SoundTest, PlayedSamplesEqualTheSource) {
             << "silence after the end";
         EXPECT_EQ(IsSoundHandlePlaying(h), 0);
         DeleteHandle(h);
+    }
+}
+
+// What a play should sound like: stretches of the source's timeline (seconds)
+// played one after the other, compared with the mix frame by frame.
+struct Span {
+    double from, to;
+};
+struct Comparison {
+    double maxError = 0;
+    double rmsError[2] = {0, 0};  // of the difference, relative to the source's level
+    double levelDb[2] = {0, 0};   // the mix's level against the source's
+    size_t frames = 0;            // mix frames the spans take
+};
+// Frames within `edge` of a span's ends or of a source time in `cuts` are left
+// out: the resampler softens every jump in the signal.
+Comparison Compare(const std::vector<float>& mix, int rate, const std::vector<Span>& spans,
+                   const std::function<float(int, double)>& source, const std::vector<double>& cuts,
+                   size_t edge) {
+    Comparison r;
+    double err[2] = {0, 0}, want[2] = {0, 0}, got[2] = {0, 0};
+    for (const Span& sp : spans) {
+        const size_t n = size_t(std::lround((sp.to - sp.from) * rate));
+        for (size_t k = 0; k < n; ++k) {
+            const size_t at = r.frames + k;
+            const double t = sp.from + double(k) / rate;
+            bool skip = k < edge || k + edge >= n || at * 2 + 1 >= mix.size();
+            for (double c : cuts) skip = skip || std::fabs(t - c) * rate < double(edge);
+            if (skip) continue;
+            for (int c = 0; c < 2; ++c) {
+                const double w = source(c, t), m = mix[at * 2 + size_t(c)];
+                r.maxError = std::max(r.maxError, std::fabs(m - w));
+                err[c] += (m - w) * (m - w);
+                want[c] += w * w;
+                got[c] += m * m;
+            }
+        }
+        r.frames += n;
+    }
+    for (int c = 0; c < 2; ++c) {
+        r.rmsError[c] = want[c] > 0 ? std::sqrt(err[c] / want[c]) : 1e9;
+        r.levelDb[c] = want[c] > 0 && got[c] > 0 ? 10 * std::log10(got[c] / want[c]) : -1e9;
+    }
+    return r;
+}
+double Loudest(const std::vector<float>& mix, size_t fromFrame) {
+    double peak = 0;
+    for (size_t i = fromFrame * 2; i < mix.size(); ++i) peak = std::max(peak, double(std::fabs(mix[i])));
+    return peak;
+}
+
+// WAV files of every common kind, written by sox from one 16-bit source: each
+// plays as long as the source and at its level, whatever the load type.
+TEST_F(SoundTest, EveryKindOfWavPlaysItsLengthAndLevel) {
+    ASSERT_TRUE(sound_files::Sox({"--version"})) << "sox makes the files of this test";
+    struct Kind {
+        const char* name;
+        std::vector<std::string> sox;  // sox's options for the file; none: the source cut short
+        int rate, channels;            // of the source, which lasts 0.5 s
+        double plays;                  // seconds
+        double rmsError;               // what the coding itself loses
+        int keepBlocks = 0;            // the file ends after this many of its blocks
+    } const kinds[] = {
+        {"8-bit PCM", {"-b", "8", "-e", "unsigned-integer"}, 44100, 2, 0.5, 0.015},
+        {"16-bit PCM", {"-b", "16", "-e", "signed-integer"}, 44100, 2, 0.5, 0.002},
+        {"24-bit PCM", {"-b", "24", "-e", "signed-integer"}, 44100, 2, 0.5, 0.002},
+        {"32-bit PCM", {"-b", "32", "-e", "signed-integer"}, 44100, 2, 0.5, 0.002},
+        {"32-bit float", {"-b", "32", "-e", "floating-point"}, 44100, 2, 0.5, 0.002},
+        {"IMA ADPCM", {"-e", "ima-adpcm"}, 44100, 2, 0.5, 0.12},
+        {"MS ADPCM", {"-e", "ms-adpcm"}, 44100, 2, 0.5, 0.02},
+        {"u-law at 8 kHz", {"-e", "u-law"}, 8000, 1, 0.5, 0.04},
+        {"A-law at 22.05 kHz", {"-e", "a-law"}, 22050, 2, 0.5, 0.04},
+        // the same sound on every speaker comes out at its own level
+        {"6 channels at 48 kHz", {"-b", "16", "-c", "6"}, 48000, 1, 0.5, 0.03},
+        // the data chunk claims 0.5 s; the file ends in the middle of a frame
+        {"cut-off data chunk", {}, 44100, 2, 0.3, 0.002},
+        // plays the blocks it holds, as the format says how many frames each has
+        {"cut-off IMA ADPCM", {"-e", "ima-adpcm"}, 44100, 2, 0, 0.12, 30},
+    };
+    for (const Kind& k : kinds) {
+        const auto source = [&](int c, double t) { return Tone(k.channels == 1 ? 0 : c, t); };
+        const std::string own = sound_files::Wav(Make(0.5, k.rate, k.channels, Tone), k.rate, k.channels, 16);
+        std::string bytes;
+        if (k.sox.empty()) {
+            bytes = own.substr(0, 44 + size_t(k.plays * k.rate) * size_t(k.channels) * 2 + 3);
+        } else {
+            ASSERT_TRUE(sound_files::Write("source.wav", own));
+            std::vector<std::string> args{"-D", "source.wav"};
+            args.insert(args.end(), k.sox.begin(), k.sox.end());
+            args.push_back("kind.wav");
+            ASSERT_TRUE(sound_files::Sox(args)) << k.name;
+            bytes = sound_files::Read("kind.wav");
+        }
+        double plays = k.plays;
+        if (k.keepBlocks) {
+            auto le16 = [&](size_t at) { return size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8; };
+            const size_t blockBytes = le16(32), blockFrames = le16(38);  // in its fmt chunk
+            const size_t data = bytes.find("data");
+            ASSERT_NE(data, std::string::npos);
+            bytes.resize(data + 8 + blockBytes * size_t(k.keepBlocks));
+            plays = double(blockFrames) * k.keepBlocks / k.rate;
+        }
+        const size_t edge = k.rate == rate_ ? 0 : 64;
+        const int ms = int(plays * 1000);
+        for (int loadType : {0, 2, 3}) {
+            SCOPED_TRACE(std::string(k.name) + ", load type " + std::to_string(loadType));
+            int h = Load("effect.wav", bytes, loadType);
+            ASSERT_NE(h, -1);
+            ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+            // decoded in memory whatever the load type: no streaming to wait for
+            std::vector<float> mix = Run(ms - 5);
+            EXPECT_EQ(IsSoundHandlePlaying(h), 1) << "5 ms before the end";
+            std::vector<float> rest = Run(105);
+            mix.insert(mix.end(), rest.begin(), rest.end());
+            EXPECT_EQ(IsSoundHandlePlaying(h), 0) << "5 ms after the end";
+            const Comparison cmp = Compare(mix, rate_, {{0, plays}}, source, {}, edge);
+            for (int c = 0; c < 2; ++c) {
+                EXPECT_LT(cmp.rmsError[c], k.rmsError) << "channel " << c;
+                EXPECT_NEAR(cmp.levelDb[c], 0, 0.3) << "channel " << c;
+            }
+            EXPECT_LT(Loudest(mix, cmp.frames + edge), 1e-6) << "silence after the end";
+            DeleteHandle(h);
+        }
+    }
+    // what SDL's loader refuses stays silent
+    ASSERT_TRUE(sound_files::Sox({"-D", "source.wav", "-b", "64", "-e", "floating-point", "double.wav"}));
+    for (int loadType : {0, 2, 3}) EXPECT_EQ(Load("double.wav", sound_files::Read("double.wav"), loadType), -1);
+}
+
+// The game has no environment settings: SDL's own variables for WAV files
+// change nothing in what an effect plays.
+TEST_F(SoundTest, WavLoadingIgnoresTheEnvironment) {
+    const std::vector<float> src = Make(0.5, 44100, 2, Tone);
+    const std::string cut = sound_files::Wav(src, 44100, 2, 16).substr(0, 44 + 4 * 4410 + 1);  // 0.1 s kept
+    const char* names[] = {"SDL_WAVE_TRUNCATION", "SDL_WAVE_FACT_CHUNK", "SDL_WAVE_RIFF_CHUNK_SIZE"};
+    const char* strict[] = {"verystrict", "strict", "force"};
+    for (int i = 0; i < 3; ++i) setenv(names[i], strict[i], 1);
+    const int h = Load("cut.wav", cut, 0);
+    for (const char* n : names) unsetenv(n);
+    ASSERT_NE(h, -1) << "a cut-off file still plays what it holds";
+    ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+    kit_test::AdvanceClock(95);
+    EXPECT_EQ(IsSoundHandlePlaying(h), 1);
+    kit_test::AdvanceClock(10);
+    EXPECT_EQ(IsSoundHandlePlaying(h), 0);
+}
+
+// Tones whose level changes through the link and whose pitch is no whole
+// number of periods in 0.1 s, so that a link or a loop that starts in the
+// wrong place shows.
+float Rising(int c, double t) {
+    return float((c ? 0.6 : 1.0) * (0.2 + t) * std::sin(2 * kPi * (c ? 661 : 443) * t));
+}
+float Falling(int, double t) { return float((0.5 - t) * std::sin(2 * kPi * 553 * t)); }
+
+// Links of one Ogg file with rates and channel counts of their own: each keeps
+// its pitch and length, in every load type, played once and looped.
+TEST_F(SoundTest, ChainedOggPlaysEveryLinkAtItsOwnRate) {
+    struct Link {
+        int rate, channels;
+        double seconds;
+        float (*fn)(int, double);
+    };
+    struct Chain {
+        const char* name;
+        std::vector<Link> links;
+    } const chains[] = {
+        {"stereo 44.1 kHz, then stereo 22.05 kHz", {{44100, 2, 0.3, Rising}, {22050, 2, 0.2, Falling}}},
+        {"mono 22.05 kHz, then stereo 48 kHz", {{22050, 1, 0.3, Falling}, {48000, 2, 0.2, Rising}}},
+        {"stereo 32 kHz, then mono 32 kHz", {{32000, 2, 0.3, Rising}, {32000, 1, 0.2, Falling}}},
+    };
+    for (const Chain& ch : chains) {
+        std::string bytes;
+        std::vector<double> starts;  // of each link, in seconds
+        double total = 0;
+        int serial = 1;
+        for (const Link& l : ch.links) {
+            bytes += sound_files::Ogg(Make(l.seconds, l.rate, l.channels, l.fn), l.rate, l.channels, 0.8f, serial++);
+            starts.push_back(total);
+            total += l.seconds;
+        }
+        const auto source = [&](int c, double t) {
+            size_t i = starts.size() - 1;
+            while (i > 0 && t < starts[i]) --i;
+            const Link& l = ch.links[i];
+            return l.fn(l.channels == 1 ? 0 : c, t - starts[i]);
+        };
+        const std::vector<double> joins(starts.begin() + 1, starts.end());
+        const int totalMs = int(std::lround(total * 1000));
+        for (int loadType : {0, 2, 3}) {
+            SCOPED_TRACE(std::string(ch.name) + ", load type " + std::to_string(loadType));
+            // decoded in memory there is nothing to wait for
+            const auto play = [&](int ms) { return loadType == 0 ? Run(ms) : RunStreamed(ms); };
+            int h = Load("chain.ogg", bytes, loadType);
+            ASSERT_NE(h, -1);
+            ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
+            std::vector<float> mix = play(totalMs - 5);
+            EXPECT_EQ(IsSoundHandlePlaying(h), 1) << "5 ms before the end";
+            std::vector<float> rest = play(105);
+            mix.insert(mix.end(), rest.begin(), rest.end());
+            EXPECT_EQ(IsSoundHandlePlaying(h), 0) << "5 ms after the end";
+            Comparison once = Compare(mix, rate_, {{0, total}}, source, joins, 128);
+            EXPECT_LT(once.maxError, 0.04) << "played once";
+            EXPECT_LT(Loudest(mix, once.frames + 128), 1e-6) << "silence after the end";
+
+            // loop starts: none, inside the first link, inside the second
+            for (int loopMs : {-1, 100, int(std::lround(starts[1] * 1000)) + 100}) {
+                SCOPED_TRACE(loopMs);
+                const double from = loopMs < 0 ? 0 : loopMs / 1000.0;
+                ASSERT_EQ(SetSoundHandleLoopStart(loopMs, h), 0);
+                ASSERT_EQ(PlaySoundHandle(h, 3, 1), 0);
+                mix = play(int(std::lround((total + 2 * (total - from)) * 1000)));
+                Comparison looped = Compare(mix, rate_, {{0, total}, {from, total}, {from, total}}, source, joins, 128);
+                EXPECT_LT(looped.maxError, 0.04);
+                EXPECT_EQ(IsSoundHandlePlaying(h), 1);
+                StopSoundHandle(h);
+            }
+            DeleteHandle(h);
+        }
     }
 }
 
@@ -294,9 +515,9 @@ TEST_F(SoundTest, BrokenFilesGiveMinusOne) {
     const std::string wav = sound_files::Wav(src, 44100, 2, 16);
     const std::string ogg = sound_files::Ogg(src, 44100, 2);
     std::string badFormat = wav;
-    badFormat[34] = 24;  // 24-bit samples
+    badFormat[34] = 24;  // 24-bit samples in frames the size of 16-bit ones
     std::string notPcm = wav;
-    notPcm[20] = 3;  // float samples
+    notPcm[20] = 3;  // float samples of 16 bits, which no float format has
     std::string badOgg = ogg;
     for (size_t i = 30; i < 60 && i < badOgg.size(); ++i) badOgg[i] = char(0x5A);
     struct Case {
@@ -306,10 +527,12 @@ TEST_F(SoundTest, BrokenFilesGiveMinusOne) {
         {"empty", ""},
         {"text", "this is not a sound file at all, but it is long enough to look at"},
         {"riff header only", wav.substr(0, 12)},
-        {"wav cut in its samples", wav.substr(0, wav.size() / 2)},
+        {"wav cut before its first whole frame", wav.substr(0, 44 + 3)},
         {"wav cut in its format", wav.substr(0, 30)},
-        {"wav 24 bit", badFormat},
-        {"wav float", notPcm},
+        {"wav 24 bit in 16-bit frames", badFormat},
+        {"wav float of 16 bits", notPcm},
+        {"wav of 9 channels", sound_files::Wav(Make(0.1, 44100, 9, Tone), 44100, 9, 16)},
+        {"wav at 500 Hz", sound_files::Wav(Make(0.1, 500, 1, Tone), 500, 1, 16)},
         {"ogg cut in its headers", ogg.substr(0, 200)},
         {"ogg with a broken header", badOgg},
         {"ogg page marker then junk", "OggS" + std::string(4000, '\x11')},

@@ -53,9 +53,9 @@ Temp MakeTemp(const std::string& temp, const std::string& bytes, const struct st
     bool ok = WriteAll(fd, bytes, false);
     if (like) {
         // The old owner where allowed (the superuser saving a player's file),
-        // else the saver's; owner first, as a change of owner may clear mode bits.
-        if (fchown(fd, like->st_uid, like->st_gid) != 0) {
-        }
+        // else the saver's, which is no reason to fail the save; owner first,
+        // as a change of owner may clear mode bits.
+        [[maybe_unused]] const int ownerKept = fchown(fd, like->st_uid, like->st_gid);
         ok = fchmod(fd, like->st_mode & 0777) == 0 && ok;
     }
     ok = fsync(fd) == 0 && ok;

@@ -15,6 +15,9 @@ for tool in Xvfb xdotool import convert od unshare; do
   command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool missing (scripts/deps.sh --test)" >&2; exit 1; }
 done
 export SDL_AUDIODRIVER=dummy
+# A sanitizer build: the X11 libraries behind a real window leave allocations at
+# exit that are not the game's, and would turn a clean end into a failed one.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
 work=$(mktemp -d /tmp/plinoa-shots.XXXXXX)
 xvfb= game=

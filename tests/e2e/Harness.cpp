@@ -3,11 +3,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +26,52 @@ int ElapsedMs(Clock::time_point since) {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// How long starts refused for another copy are tried again.
+// How long starts refused for another copy are tried again, where the test
+// has no network namespace of its own.
 constexpr int kRefusedStartsMs = 300000;
+// A press has reached the game once the window showed this many new pictures
+// after the first one that followed it: every frame reads the keys before it
+// draws. By then the game has also drawn what the press did.
+constexpr int kPicturesAfterPress = 3;
+// A picture that stays the same this long: no frame is coming that would show
+// a press taken.
+constexpr int kStillMs = 3000;
+
+enum Network { kShared, kOwn, kOwnWithUser };
+
+bool WriteFile(const char* path, const std::string& text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
+    close(fd);
+    return ok;
+}
+
+// Before main, while the process has one thread (which a user namespace
+// needs): root makes a network namespace alone; another user inside a user
+// namespace of its own that maps its ids to themselves, so files keep their
+// owner.
+Network EnterOwnNetwork() {
+    if (unshare(CLONE_NEWNET) == 0) return kOwn;
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return kShared;
+    WriteFile("/proc/self/setgroups", "deny");
+    WriteFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n");
+    WriteFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n");
+    return kOwnWithUser;
+}
+
+Network Setup() {
+    // Screenshots write to the X server, which a test may end: a write to it
+    // must fail, not end the test. Children get the default back.
+    signal(SIGPIPE, SIG_IGN);
+    return EnterOwnNetwork();
+}
+const Network network = Setup();
+
+// In a forked child before exec.
+void ChildDefaults() { signal(SIGPIPE, SIG_DFL); }
 
 std::vector<char*> Argv(const std::vector<std::string>& args) {
     std::vector<char*> v;
@@ -45,6 +90,8 @@ int Reap(pid_t pid, bool block) {
 
 }  // namespace
 
+bool OwnNetwork() { return network != kShared; }
+
 Rgb Screen::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= w || y >= h) return {-1, -1, -1};
     size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
@@ -61,6 +108,7 @@ int Run(const std::vector<std::string>& argv, std::string* out, int timeoutMs) {
     pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
+        ChildDefaults();
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
@@ -104,6 +152,7 @@ Xserver::Xserver(int width, int height, bool windowManager) {
     if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+        ChildDefaults();
         close(fds[0]);
         int devnull = open("/dev/null", O_WRONLY);
         if (devnull >= 0) {
@@ -133,6 +182,7 @@ Xserver::Xserver(int width, int height, bool windowManager) {
 bool Xserver::StartWindowManager() {
     wmPid_ = fork();
     if (wmPid_ == 0) {
+        ChildDefaults();
         setenv("DISPLAY", display_.c_str(), 1);
         int devnull = open("/dev/null", O_WRONLY);
         if (devnull >= 0) {
@@ -178,8 +228,8 @@ std::string CopyGameFolder(const std::string& prepared, const std::string& name)
 }
 
 User Unprivileged() {
-    // nobody and nogroup
-    return geteuid() == 0 ? User{65534, 65534} : User{};
+    // nobody and nogroup; a user namespace maps no other ids than the test's own
+    return geteuid() == 0 && network != kOwnWithUser ? User{65534, 65534} : User{};
 }
 
 bool Become(User user) {
@@ -218,6 +268,7 @@ Game::Game(const Xserver& x, const std::string& folder, const std::string& stder
 void Game::Launch() {
     pid_ = fork();
     if (pid_ != 0) return;
+    ChildDefaults();
     if (chdir(folder_.c_str()) != 0) _exit(126);
     setenv("DISPLAY", x_.Display().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -242,6 +293,7 @@ Game::~Game() {
         kill(pid_, SIGKILL);
         Reap(pid_, true);
     }
+    if (xcb_) xcb_disconnect(xcb_);
 }
 
 int Game::Xdo(const std::vector<std::string>& args, std::string* out, int timeoutMs) {
@@ -285,12 +337,13 @@ std::string Game::AwaitWindow(const std::string& title, bool focus, int timeoutM
         }
         const int code = Reap(pid_, false);
         if (code != -1000) {
-            // The kit lets one copy run per machine, and every test process that
-            // starts the kit holds that while it runs: a start refused so (-1) is
-            // tried again, and the wait for the window starts anew. Long enough
-            // to outlast another end-to-end test, which can run minutes in a
-            // sanitizer build, yet within the test's own time limit.
-            if (code == 255 && ElapsedMs(firstStart) < kRefusedStartsMs) {
+            // Without a network namespace of its own, the copies of every other
+            // test and every test process that starts the kit refuse the game
+            // (-1): such a start is tried again, and the wait for the window
+            // starts anew. Long enough to outlast another end-to-end test, which
+            // can run minutes in a sanitizer build, yet within the test's own
+            // time limit. In its own namespace a refusal is the game's answer.
+            if (code == 255 && !OwnNetwork() && ElapsedMs(firstStart) < kRefusedStartsMs) {
                 ++refused;
                 SleepMs(700);
                 Launch();
@@ -346,59 +399,108 @@ void Game::Press(const std::string& key, int holdMs) {
 bool Game::PressUntil(const std::string& key, const std::function<bool(const Screen&)>& done,
                       const std::function<bool(const Screen&)>& before, int timeoutMs, int holdMs) {
     const auto start = Clock::now();
-    Press(key, holdMs);
-    Screen s;
-    auto pressed = Clock::now();
+    auto press = [&] {
+        if (holdMs > 0) Press(key, holdMs);
+        else Tap(key);
+    };
+    press();
+    Screen s, last;
+    int pictures = -1;  // new pictures since the first one after the press
+    auto pressed = Clock::now(), changed = pressed;
     while (ElapsedMs(start) < timeoutMs) {
         if (Shot(s)) {
             if (done(s)) return true;
-            if (before(s) && ElapsedMs(pressed) > 1500) {
-                Press(key, holdMs);
+            if (pictures < 0 || s.rgb != last.rgb) {
+                ++pictures;
+                changed = Clock::now();
+                last = s;
+            }
+            const bool seen = pictures >= kPicturesAfterPress ||
+                              (pictures >= 0 && ElapsedMs(changed) > kStillMs && ElapsedMs(pressed) > kStillMs);
+            if (seen && before(s)) {
+                press();
                 pressed = Clock::now();
+                pictures = -1;
             }
         }
-        SleepMs(20);
+        SleepMs(10);
     }
     return false;
 }
 
+bool Game::Grab(const std::string& window, Screen& out) {
+    if (window.empty()) return false;
+    if (!xcb_) xcb_ = xcb_connect(x_.Display().c_str(), nullptr);
+    if (xcb_connection_has_error(xcb_)) return false;  // also once the server has gone
+    const xcb_window_t id = xcb_window_t(std::strtoul(window.c_str(), nullptr, 0));
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(xcb_, xcb_get_geometry(xcb_, id), nullptr);
+    if (!geometry) return false;
+    const int w = geometry->width, h = geometry->height, depth = geometry->depth;
+    free(geometry);
+    // Fails while the window is not shown in full.
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        xcb_, xcb_get_image(xcb_, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, uint16_t(w), uint16_t(h), ~0u), nullptr);
+    if (!image) return false;
+    // The pixel layout: bits per pixel and row padding of the depth, masks of the visual.
+    const xcb_setup_t* setup = xcb_get_setup(xcb_);
+    int bpp = 0, pad = 0;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == depth) {
+            bpp = f.data->bits_per_pixel;
+            pad = f.data->scanline_pad;
+        }
+    const xcb_visualtype_t* visual = nullptr;
+    for (auto r = xcb_setup_roots_iterator(setup); r.rem && !visual; xcb_screen_next(&r))
+        for (auto d = xcb_screen_allowed_depths_iterator(r.data); d.rem && !visual; xcb_depth_next(&d))
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                if (v.data->visual_id == image->visual) {
+                    visual = v.data;
+                    break;
+                }
+    const uint8_t* data = xcb_get_image_data(image);
+    const size_t length = size_t(xcb_get_image_data_length(image));
+    bool ok = visual && (bpp == 24 || bpp == 32) && pad > 0;
+    const size_t stride = ok ? size_t((w * bpp + pad - 1) / pad * pad / 8) : 0;
+    ok = ok && length >= stride * size_t(h);
+    if (ok) {
+        const bool lsb = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+        const int bytes = bpp / 8;
+        auto channel = [](uint32_t pixel, uint32_t mask) {
+            if (!mask) return 0;
+            int shift = 0;
+            while (!(mask & 1u)) {
+                mask >>= 1;
+                ++shift;
+            }
+            return int(((pixel >> shift) & mask) * 255u / mask);
+        };
+        out.w = w;
+        out.h = h;
+        out.rgb.resize(size_t(w) * size_t(h) * 3u);
+        unsigned char* to = out.rgb.data();
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* p = data + stride * size_t(y);
+            for (int x = 0; x < w; ++x, p += bytes) {
+                uint32_t pixel = 0;
+                for (int b = 0; b < bytes; ++b) pixel |= uint32_t(p[lsb ? b : bytes - 1 - b]) << (8 * b);
+                *to++ = static_cast<unsigned char>(channel(pixel, visual->red_mask));
+                *to++ = static_cast<unsigned char>(channel(pixel, visual->green_mask));
+                *to++ = static_cast<unsigned char>(channel(pixel, visual->blue_mask));
+            }
+        }
+    }
+    free(image);
+    return ok;
+}
+
 bool Game::Shot(Screen& out) {
-    if (window_.empty()) return false;
-    std::string raw;
-    if (Run({"env", "DISPLAY=" + x_.Display(), "import", "-silent", "-window", window_, "-depth", "8", "rgb:-"}, &raw) != 0)
-        return false;
-    if (raw.size() != 640u * 480u * 3u) return false;
-    out.w = 640;
-    out.h = 480;
-    out.rgb.assign(raw.begin(), raw.end());
+    Screen s;
+    if (!Grab(window_, s) || s.w != 640 || s.h != 480) return false;
+    out = std::move(s);
     return true;
 }
 
-bool Game::ShotOf(const std::string& window, Screen& out) {
-    std::string raw;
-    if (window.empty() ||
-        Run({"env", "DISPLAY=" + x_.Display(), "import", "-silent", "-window", window, "-depth", "8", "ppm:-"},
-            &raw) != 0)
-        return false;
-    // "P6", width, height and 255, apart by white space, then one more and the pixels.
-    size_t at = 0;
-    auto word = [&] {
-        while (at < raw.size() && std::isspace(static_cast<unsigned char>(raw[at]))) ++at;
-        const size_t from = at;
-        while (at < raw.size() && !std::isspace(static_cast<unsigned char>(raw[at]))) ++at;
-        return raw.substr(from, at - from);
-    };
-    const std::string magic = word();
-    const int w = std::atoi(word().c_str()), h = std::atoi(word().c_str()), max = std::atoi(word().c_str());
-    ++at;
-    if (magic != "P6" || w <= 0 || h <= 0 || max != 255 || at > raw.size() ||
-        raw.size() - at != size_t(w) * size_t(h) * 3u)
-        return false;
-    out.w = w;
-    out.h = h;
-    out.rgb.assign(raw.begin() + long(at), raw.end());
-    return true;
-}
+bool Game::ShotOf(const std::string& window, Screen& out) { return Grab(window, out); }
 
 bool Game::Geometry(int& x, int& y, int& w, int& h) { return GeometryOf(window_, x, y, w, h); }
 
@@ -439,6 +541,21 @@ bool Game::WaitFor(const std::function<bool(const Screen&)>& check, int timeoutM
     } while (ElapsedMs(start) < timeoutMs);
     if (last) *last = s;
     return false;
+}
+
+bool Game::WaitPictures(int count, int timeoutMs, Screen* last) {
+    const auto start = Clock::now();
+    Screen s, previous;
+    int pictures = -1;
+    do {
+        if (Shot(s) && (pictures < 0 || s.rgb != previous.rgb)) {
+            previous = s;
+            if (++pictures >= count) break;
+        }
+        SleepMs(10);
+    } while (ElapsedMs(start) < timeoutMs);
+    if (last) *last = previous;
+    return pictures >= count;
 }
 
 int Game::WaitExit(int timeoutMs) {

@@ -36,6 +36,8 @@ constexpr int kPicturesAfterPress = 3;
 // A picture that stays the same this long: no frame is coming that would show
 // a press taken.
 constexpr int kStillMs = 3000;
+// Presses that go again come no closer together than this.
+constexpr int kPressGapMs = 250;
 
 enum Network { kShared, kOwn, kOwnWithUser };
 
@@ -417,7 +419,7 @@ bool Game::PressUntil(const std::string& key, const std::function<bool(const Scr
             }
             const bool seen = pictures >= kPicturesAfterPress ||
                               (pictures >= 0 && ElapsedMs(changed) > kStillMs && ElapsedMs(pressed) > kStillMs);
-            if (seen && before(s)) {
+            if (seen && ElapsedMs(pressed) > kPressGapMs && before(s)) {
                 press();
                 pressed = Clock::now();
                 pictures = -1;

@@ -5,16 +5,12 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh --test
 jobs=$(nproc)
 
-# Tests that open a real window need a display; bring up our own when there is none.
+# Tests that open a real window need a display; bring up our own when there is
+# none. (The real-program tests bring up one each.)
 if [ -z "${DISPLAY:-}" ]; then
-  dfile=$(mktemp)
-  # Xvfb picks a free display number itself and writes it to the file.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$dfile"' EXIT
-  for _ in $(seq 100); do [ -s "$dfile" ] && break; sleep 0.1; done
-  export DISPLAY=:$(head -n1 "$dfile")
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  source scripts/xvfb.sh
+  start_xvfb 1024x768x24 || { echo "Xvfb did not start"; exit 1; }
+  trap stop_xvfb EXIT
 fi
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 

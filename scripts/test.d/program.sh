@@ -18,25 +18,19 @@ fi
 exe=$PWD/build/Plinoa
 [ -x "$exe" ] || { echo "missing $exe"; exit 1; }
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+source scripts/xvfb.sh
 
 game=$(mktemp -d /tmp/plinoa-program.XXXXXX)
-first= xvfb=
+first=
 cleanup() {
   if [ -n "$first" ]; then kill "$first" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  stop_xvfb
   rm -rf "$game"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Xvfb picks a free display itself and writes its number to the file. Its
-# socket in /tmp/.X11-unix reaches it from any namespace.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$game/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 600); do [ -s "$game/display" ] && break; sleep 0.1; done
-[ -s "$game/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$game/display")
-rm "$game/display"
+start_xvfb 640x480x24 || fail "Xvfb did not start"
 
 mkdir "$game/SaveData"
 cd "$game"

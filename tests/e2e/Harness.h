@@ -56,7 +56,8 @@ private:
 
     pid_t pid_ = -1;
     pid_t wmPid_ = -1;
-    std::string display_;
+    std::string display_, lock_;
+    int lockFd_ = -1;
 };
 
 // A copy of a prepared game folder in a scratch place.

@@ -15,7 +15,7 @@ start_xvfb() {
     n=$((100 + ($$ * 7 + t) % 900))
     [ -e "/tmp/.X11-unix/X$n" ] && continue
     lock=/tmp/.X$n-lock
-    exec {xvfb_lock_fd}<>"$lock" || continue
+    { exec {xvfb_lock_fd}<>"$lock"; } 2>/dev/null || continue  # another user's lock file
     # Still the file of that name: not one that its last holder removed meanwhile.
     if flock -n "$xvfb_lock_fd" &&
        [ "$(stat -c %i "$lock" 2>/dev/null)" = "$(stat -L -c %i "/proc/$$/fd/$xvfb_lock_fd")" ]; then

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -64,6 +66,11 @@ Network EnterOwnNetwork() {
     WriteFile("/proc/self/setgroups", "deny");
     WriteFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n");
     WriteFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n");
+    // Inside it this process holds every capability, which would let it read
+    // files its user cannot (the game, started anew, has none): it drops them.
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[2] = {};
+    syscall(SYS_capset, &header, none);
     return kOwnWithUser;
 }
 
@@ -422,6 +429,14 @@ std::string Game::AwaitWindow(const std::string& title, bool focus, int timeoutM
     Xdo({"search", "--pid", std::to_string(pid_)}, &windows, 10000);
     fprintf(stderr, "e2e: no window \"%s\" of the game %s within %d ms (%d starts refused; windows of pid %d: %s)\n",
             title.c_str(), focus ? "took the focus" : "showed", timeoutMs, refused, int(pid_), windows.c_str());
+    // Where each of its threads waits, and in which system call (its number first).
+    std::string threads;
+    Run({"sh", "-c",
+         "cd /proc/" + std::to_string(pid_) +
+             "/task && for t in *; do echo \"$t $(cat $t/comm) $(cut -d' ' -f3 $t/stat) $(cat $t/wchan)"
+             " $(cut -d' ' -f1 $t/syscall)\"; done"},
+        &threads);
+    fprintf(stderr, "e2e: threads of the game (id, name, state, wait, call):\n%s", threads.c_str());
     return "";
 }
 

@@ -89,10 +89,13 @@ public:
 
     // Waits for the window to appear and gives it the key focus. With a title
     // (UTF-8), the game's window is its window of that title, among others.
+    // Without a network namespace of the test's own (OwnNetwork), a start
+    // that another copy refuses is tried again for minutes.
     bool WaitWindow(int timeoutMs = 60000, const std::string& title = "");
     // Another window of the program, such as a message box: the id of its
-    // shown window of that title (UTF-8), or "" after timeoutMs. Starts
-    // refused while another copy runs are tried again, as in WaitWindow.
+    // shown window of that title (UTF-8), or "" after timeoutMs. Without a
+    // network namespace of the test's own, starts refused while another copy
+    // runs are tried again, as in WaitWindow.
     std::string WaitWindowTitled(const std::string& title, int timeoutMs);
     // Whether the program shows a window of that title right now.
     bool ShowsWindowTitled(const std::string& title);

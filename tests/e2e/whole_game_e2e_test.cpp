@@ -130,7 +130,8 @@ int BlinkingCell(Game& game) {
         if (!game.Shot(s) || !GameOverEntry(s)) continue;
         ++shots;
         for (int i = 0; i < 20; ++i)
-            if (!ShowsText(s, 30 + 13 * i, 355, std::string(1, char('A' + i)), 16, kWhite)) hidden[size_t(i)] = any = true;
+            if (!ShowsText(s, 30 + 13 * i, 355, std::string(1, char('A' + i)), 16, kWhite))
+                hidden[size_t(i)] = any = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     int cell = -1;

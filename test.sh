@@ -5,37 +5,66 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh --test
 jobs=$(nproc)
 
-# Tests that open a real window need a display; bring up our own when there is none.
+# Tests that open a real window need a display; bring up our own when there is
+# none. (The real-program tests bring up one each.)
 if [ -z "${DISPLAY:-}" ]; then
-  dfile=$(mktemp)
-  # Xvfb picks a free display number itself and writes it to the file.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$dfile"' EXIT
-  for _ in $(seq 100); do [ -s "$dfile" ] && break; sleep 0.1; done
-  export DISPLAY=:$(head -n1 "$dfile")
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  source scripts/xvfb.sh
+  start_xvfb 1024x768x24 || { echo "Xvfb did not start"; exit 1; }
+  trap stop_xvfb EXIT
 fi
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 passed=0
+times=()
 run_suite() {
   local dir=$1; shift
+  local start=$SECONDS built
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
+  built=$SECONDS
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600) | tee "$dir/ctest.log"
   local n
   n=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$dir/ctest.log" | tail -n1)
   passed=$((passed + ${n:-0}))
+  times+=("$dir: build $((built - start)) s, ctest $((SECONDS - built)) s")
 }
 
+begin=$SECONDS
 echo "== plain build"
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 ASAN_OPTIONS=detect_leaks=1 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DPLINOA_SANITIZE=ON
-for extra in scripts/test.d/*.sh; do
-  [ -e "$extra" ] || continue
-  echo "== $extra"
-  bash "$extra"
+
+# The further stages side by side (the fuzz stage takes half the cores, the
+# soak one), each into a log of its own that is shown whole once it ends.
+stages=()
+for extra in scripts/test.d/*.sh; do [ -e "$extra" ] && stages+=("$extra"); done
+logs=$(mktemp -d)
+pids=()
+for i in "${!stages[@]}"; do
+  (
+    start=$SECONDS
+    status=0
+    bash "${stages[$i]}" >"$logs/$i.log" 2>&1 || status=$?
+    echo "$((SECONDS - start))" >"$logs/$i.time"
+    exit "$status"
+  ) &
+  pids+=($!)
 done
+failed=0
+for i in "${!stages[@]}"; do
+  status=0
+  wait "${pids[$i]}" || status=$?
+  echo "== ${stages[$i]}"
+  cat "$logs/$i.log"
+  times+=("${stages[$i]}: $(cat "$logs/$i.time") s")
+  if [ "$status" -ne 0 ]; then
+    echo "${stages[$i]}: FAILED (exit $status)"
+    failed=1
+  fi
+done
+rm -rf "$logs"
+echo "== times"
+printf '%s\n' "${times[@]}" "all: $((SECONDS - begin)) s"
+[ "$failed" -eq 0 ] || exit 1
 echo "test.sh: $passed passed, 0 failed"

@@ -1,61 +1,82 @@
 #!/usr/bin/env bash
 # The real program in a fresh game folder: a second copy is refused without
-# touching a file, and Esc during the logo ends the first one cleanly.
+# touching a file, and Esc during the logo ends the first one cleanly. Both
+# copies run in a network namespace of this script's own (the single-copy lock
+# is per namespace, so no copy elsewhere on the machine takes part) and show on
+# an X server of its own.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+if [ -z "${PLINOA_OWN_NETWORK:-}" ]; then
+  if unshare --net true 2>/dev/null; then
+    PLINOA_OWN_NETWORK=1 exec unshare --net bash "$0" "$@"
+  elif unshare --user --map-current-user --net true 2>/dev/null; then
+    PLINOA_OWN_NETWORK=1 exec unshare --user --map-current-user --net bash "$0" "$@"
+  fi
+  # No namespace can be made here: a start that another copy refuses is tried again.
+  PLINOA_OWN_NETWORK=0
+fi
 exe=$PWD/build/Plinoa
 [ -x "$exe" ] || { echo "missing $exe"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "no display"; exit 1; }
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+source scripts/xvfb.sh
 
 game=$(mktemp -d /tmp/plinoa-program.XXXXXX)
 first=
 cleanup() {
   if [ -n "$first" ]; then kill "$first" 2>/dev/null || true; fi
+  stop_xvfb
   rm -rf "$game"
 }
 trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+start_xvfb 640x480x24 || fail "Xvfb did not start"
+
 mkdir "$game/SaveData"
 cd "$game"
-fail() { echo "FAIL: $*"; exit 1; }
 snapshot() { find . -type f -printf '%p %s %T@\n' | sort; cat SaveData/* 2>/dev/null | md5sum; }
 
-# Starts the program and waits for its window. Another copy running on this
-# machine (the lock is machine-wide) refuses the start: wait for it and retry.
+# Whether the window shows the frame-rate display at its bottom right (white
+# text, on by default): the frame loop runs and reads keys. A folder without
+# assets shows nothing else.
+rate_shown() {
+  local white
+  white=$(import -silent -window "$1" -crop 84x22+556+458 -depth 8 rgb:- 2>/dev/null |
+    od -An -tu1 -v | tr -s ' ' '\n' | grep -c '^255$' || true)
+  [ "${white:-0}" -gt 0 ]
+}
+
+# Starts the program and waits for its window to show the frame rate. Without a namespace of our own another copy on the
+# machine may refuse the start: wait for it and retry.
 start_game() {
-  local attempt
-  for attempt in $(seq 60); do
+  local attempt tries=1 code
+  [ "$PLINOA_OWN_NETWORK" = 1 ] || tries=300
+  for attempt in $(seq "$tries"); do
     "$exe" &
     first=$!
     win=
-    for _ in $(seq 100); do
-      win=$(xdotool search --pid "$first" --onlyvisible 2>/dev/null | head -1 || true)
-      [ -n "$win" ] && break
-      kill -0 "$first" 2>/dev/null || break
+    local deadline=$((SECONDS + 120))
+    while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$first" 2>/dev/null; do
+      [ -n "$win" ] || win=$(xdotool search --pid "$first" --onlyvisible 2>/dev/null | head -1 || true)
+      if [ -n "$win" ] && rate_shown "$win"; then return; fi
       sleep 0.1
     done
-    if [ -n "$win" ]; then
-      sleep 0.3
-      return
-    fi
-    local code=0
+    kill -0 "$first" 2>/dev/null && fail "no frame rate in the window within 120 s"
+    code=0
     wait "$first" || code=$?
     first=
-    [ "$code" -eq 255 ] || fail "the program ended early with $code"
+    [ "$code" -eq 255 ] && [ "$PLINOA_OWN_NETWORK" != 1 ] || fail "the program ended early with $code"
     sleep 1
   done
   fail "another copy kept running"
 }
 
-# Presses Esc until the program ends; its exit code must be 0.
+# One Esc tap ends the program; its exit code must be 0.
 quit_game() {
-  xdotool windowfocus --sync "$win" 2>/dev/null || true
-  for _ in $(seq 50); do
-    kill -0 "$first" 2>/dev/null || break
-    xdotool key --window "$win" Escape 2>/dev/null || true
-    xdotool key Escape 2>/dev/null || true
-    sleep 0.2
-  done
+  xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+  xdotool key --delay 0 Escape
+  local deadline=$((SECONDS + 120))
+  while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$first" 2>/dev/null; do sleep 0.1; done
   local code=0
   wait "$first" || code=$?
   first=
@@ -65,7 +86,7 @@ quit_game() {
 start_game
 before=$(snapshot)
 second=0
-timeout 20 "$exe" || second=$?
+timeout 120 "$exe" || second=$?
 [ "$second" -eq 255 ] || fail "second copy exited with $second, not -1"
 [ "$before" = "$(snapshot)" ] || fail "the second copy changed files"
 quit_game

@@ -2,12 +2,18 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +31,63 @@ int ElapsedMs(Clock::time_point since) {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// How long starts refused for another copy are tried again.
+// How long starts refused for another copy are tried again, where the test
+// has no network namespace of its own.
 constexpr int kRefusedStartsMs = 300000;
+// A press has reached the game once the window showed this many new pictures
+// after the first one that followed it: every frame reads the keys before it
+// draws. By then the game has also drawn what the press did.
+constexpr int kPicturesAfterPress = 3;
+// A picture that stays the same this long: no frame is coming that would show
+// a press taken.
+constexpr int kStillMs = 3000;
+// Presses that go again come no closer together than this.
+constexpr int kPressGapMs = 250;
+
+enum Network { kShared, kOwn, kOwnWithUser };
+
+bool WriteFile(const char* path, const std::string& text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
+    close(fd);
+    return ok;
+}
+
+// Before main, while the process has one thread (which a user namespace
+// needs): root makes a network namespace alone; another user inside a user
+// namespace of its own that maps its ids to themselves, so files keep their
+// owner.
+Network EnterOwnNetwork() {
+    if (unshare(CLONE_NEWNET) == 0) return kOwn;
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return kShared;
+    WriteFile("/proc/self/setgroups", "deny");
+    WriteFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n");
+    WriteFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n");
+    // Inside it this process holds every capability, which would let it read
+    // files its user cannot (the game, started anew, has none): it drops them.
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[2] = {};
+    syscall(SYS_capset, &header, none);
+    return kOwnWithUser;
+}
+
+Network Setup() {
+    // Screenshots write to the X server, which a test may end: a write to it
+    // must fail, not end the test. Children get the default back.
+    signal(SIGPIPE, SIG_IGN);
+    return EnterOwnNetwork();
+}
+const Network network = Setup();
+
+// In a forked child before exec; it ends with the test, which a time limit may
+// kill (set again after a change of user, which clears it).
+void ChildDefaults() {
+    signal(SIGPIPE, SIG_DFL);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
 
 std::vector<char*> Argv(const std::vector<std::string>& args) {
     std::vector<char*> v;
@@ -45,6 +106,8 @@ int Reap(pid_t pid, bool block) {
 
 }  // namespace
 
+bool OwnNetwork() { return network != kShared; }
+
 Rgb Screen::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= w || y >= h) return {-1, -1, -1};
     size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
@@ -61,6 +124,7 @@ int Run(const std::vector<std::string>& argv, std::string* out, int timeoutMs) {
     pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
+        ChildDefaults();
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
@@ -98,41 +162,83 @@ int Run(const std::vector<std::string>& argv, std::string* out, int timeoutMs) {
     return code;
 }
 
+namespace {
+
+// Servers in other network namespaces cannot see each other's (abstract)
+// sockets, so -displayfd alone would give every test display 0, and servers of
+// one number share files: the keymap they compile at start, the socket in
+// /tmp/.X11-unix. A number is taken machine-wide by a lock on its file
+// /tmp/.X<n>-lock (which the system drops with its holder, however that ends),
+// past any number whose socket is there. The holder's pid goes into the file,
+// as X servers write theirs.
+int TakeDisplay(int& number, std::string& path) {
+    for (int tries = 0; tries < 2000; ++tries) {
+        number = 100 + int((unsigned(getpid()) * 7u + unsigned(tries)) % 900u);
+        if (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0) continue;
+        path = "/tmp/.X" + std::to_string(number) + "-lock";
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) continue;
+        struct stat held {}, named {};
+        // Still the file of that name: not one that its last holder removed meanwhile.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 &&
+            held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+            char text[16];
+            const int n = std::snprintf(text, sizeof text, "%10d\n", int(getpid()));
+            if (ftruncate(fd, 0) == 0 && pwrite(fd, text, size_t(n), 0) == n) return fd;
+        }
+        close(fd);
+    }
+    return -1;
+}
+
+}  // namespace
+
 Xserver::Xserver(int width, int height, bool windowManager) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-        close(fds[0]);
-        int devnull = open("/dev/null", O_WRONLY);
-        if (devnull >= 0) {
-            dup2(devnull, 1);
-            dup2(devnull, 2);
+    for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
+        int number = 0;
+        lockFd_ = TakeDisplay(number, lock_);
+        if (lockFd_ < 0) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            ChildDefaults();
+            close(fds[0]);
+            int devnull = open("/dev/null", O_WRONLY);
+            if (devnull >= 0) {
+                dup2(devnull, 1);
+                dup2(devnull, 2);
+            }
+            // -displayfd: the server writes the number once it takes clients.
+            const std::string display = ":" + std::to_string(number), fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
         }
-        // -displayfd: the server picks a free display and tells us its number.
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
+        close(fds[1]);
+        std::string written;
+        pollfd p{fds[0], POLLIN, 0};
+        const auto start = Clock::now();
+        while (pid_ > 0 && ElapsedMs(start) < 60000 && poll(&p, 1, 60000 - ElapsedMs(start)) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            written += c;
+        }
+        close(fds[0]);
+        if (written == std::to_string(number)) {
+            display_ = ":" + written;
+        } else {
+            Stop();  // and the number goes back
+        }
     }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (pid_ > 0 && poll(&p, 1, 10000) > 0) {
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) return;
-    display_ = ":" + number;
-    if (windowManager && !StartWindowManager()) display_.clear();
+    if (!display_.empty() && windowManager && !StartWindowManager()) display_.clear();
 }
 
 bool Xserver::StartWindowManager() {
     wmPid_ = fork();
     if (wmPid_ == 0) {
+        ChildDefaults();
         setenv("DISPLAY", display_.c_str(), 1);
         int devnull = open("/dev/null", O_WRONLY);
         if (devnull >= 0) {
@@ -169,6 +275,11 @@ void Xserver::Stop() {
         Reap(pid_, true);
     }
     pid_ = -1;
+    if (lockFd_ >= 0) {
+        unlink(lock_.c_str());
+        close(lockFd_);
+    }
+    lockFd_ = -1;
 }
 
 std::string CopyGameFolder(const std::string& prepared, const std::string& name) {
@@ -178,8 +289,8 @@ std::string CopyGameFolder(const std::string& prepared, const std::string& name)
 }
 
 User Unprivileged() {
-    // nobody and nogroup
-    return geteuid() == 0 ? User{65534, 65534} : User{};
+    // nobody and nogroup; a user namespace maps no other ids than the test's own
+    return geteuid() == 0 && network != kOwnWithUser ? User{65534, 65534} : User{};
 }
 
 bool Become(User user) {
@@ -224,6 +335,7 @@ Game::Game(const Xserver& x, const std::string& folder, const std::string& stder
 void Game::Launch() {
     pid_ = fork();
     if (pid_ != 0) return;
+    ChildDefaults();
     if (chdir(folder_.c_str()) != 0) _exit(126);
     setenv("DISPLAY", x_.Display().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -240,6 +352,7 @@ void Game::Launch() {
         if (err >= 0) dup2(err, 2);
     }
     if (!Become(user_)) _exit(126);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     execl(PLINOA_E2E_PROGRAM, PLINOA_E2E_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
 }
@@ -249,6 +362,7 @@ Game::~Game() {
         kill(pid_, SIGKILL);
         Reap(pid_, true);
     }
+    if (xcb_) xcb_disconnect(xcb_);
 }
 
 int Game::Xdo(const std::vector<std::string>& args, std::string* out, int timeoutMs) {
@@ -292,12 +406,13 @@ std::string Game::AwaitWindow(const std::string& title, bool focus, int timeoutM
         }
         const int code = Reap(pid_, false);
         if (code != -1000) {
-            // The kit lets one copy run per machine, and every test process that
-            // starts the kit holds that while it runs: a start refused so (-1) is
-            // tried again, and the wait for the window starts anew. Long enough
-            // to outlast another end-to-end test, which can run minutes in a
-            // sanitizer build, yet within the test's own time limit.
-            if (code == 255 && ElapsedMs(firstStart) < kRefusedStartsMs) {
+            // Without a network namespace of its own, the copies of every other
+            // test and every test process that starts the kit refuse the game
+            // (-1): such a start is tried again, and the wait for the window
+            // starts anew. Long enough to outlast another end-to-end test, which
+            // can run minutes in a sanitizer build, yet within the test's own
+            // time limit. In its own namespace a refusal is the game's answer.
+            if (code == 255 && !OwnNetwork() && ElapsedMs(firstStart) < kRefusedStartsMs) {
                 ++refused;
                 SleepMs(700);
                 Launch();
@@ -321,6 +436,14 @@ std::string Game::AwaitWindow(const std::string& title, bool focus, int timeoutM
     Xdo({"search", "--pid", std::to_string(pid_)}, &windows, 10000);
     fprintf(stderr, "e2e: no window \"%s\" of the game %s within %d ms (%d starts refused; windows of pid %d: %s)\n",
             title.c_str(), focus ? "took the focus" : "showed", timeoutMs, refused, int(pid_), windows.c_str());
+    // Where each of its threads waits, and in which system call (its number first).
+    std::string threads;
+    Run({"sh", "-c",
+         "cd /proc/" + std::to_string(pid_) +
+             "/task && for t in *; do echo \"$t $(cat $t/comm) $(cut -d' ' -f3 $t/stat) $(cat $t/wchan)"
+             " $(cut -d' ' -f1 $t/syscall)\"; done"},
+        &threads);
+    fprintf(stderr, "e2e: threads of the game (id, name, state, wait, call):\n%s", threads.c_str());
     return "";
 }
 
@@ -353,59 +476,108 @@ void Game::Press(const std::string& key, int holdMs) {
 bool Game::PressUntil(const std::string& key, const std::function<bool(const Screen&)>& done,
                       const std::function<bool(const Screen&)>& before, int timeoutMs, int holdMs) {
     const auto start = Clock::now();
-    Press(key, holdMs);
-    Screen s;
-    auto pressed = Clock::now();
+    auto press = [&] {
+        if (holdMs > 0) Press(key, holdMs);
+        else Tap(key);
+    };
+    press();
+    Screen s, last;
+    int pictures = -1;  // new pictures since the first one after the press
+    auto pressed = Clock::now(), changed = pressed;
     while (ElapsedMs(start) < timeoutMs) {
         if (Shot(s)) {
             if (done(s)) return true;
-            if (before(s) && ElapsedMs(pressed) > 1500) {
-                Press(key, holdMs);
+            if (pictures < 0 || s.rgb != last.rgb) {
+                ++pictures;
+                changed = Clock::now();
+                last = s;
+            }
+            const bool seen = pictures >= kPicturesAfterPress ||
+                              (pictures >= 0 && ElapsedMs(changed) > kStillMs && ElapsedMs(pressed) > kStillMs);
+            if (seen && ElapsedMs(pressed) > kPressGapMs && before(s)) {
+                press();
                 pressed = Clock::now();
+                pictures = -1;
             }
         }
-        SleepMs(20);
+        SleepMs(10);
     }
     return false;
 }
 
+bool Game::Grab(const std::string& window, Screen& out) {
+    if (window.empty()) return false;
+    if (!xcb_) xcb_ = xcb_connect(x_.Display().c_str(), nullptr);
+    if (xcb_connection_has_error(xcb_)) return false;  // also once the server has gone
+    const xcb_window_t id = xcb_window_t(std::strtoul(window.c_str(), nullptr, 0));
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(xcb_, xcb_get_geometry(xcb_, id), nullptr);
+    if (!geometry) return false;
+    const int w = geometry->width, h = geometry->height, depth = geometry->depth;
+    free(geometry);
+    // Fails while the window is not shown in full.
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        xcb_, xcb_get_image(xcb_, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, uint16_t(w), uint16_t(h), ~0u), nullptr);
+    if (!image) return false;
+    // The pixel layout: bits per pixel and row padding of the depth, masks of the visual.
+    const xcb_setup_t* setup = xcb_get_setup(xcb_);
+    int bpp = 0, pad = 0;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == depth) {
+            bpp = f.data->bits_per_pixel;
+            pad = f.data->scanline_pad;
+        }
+    const xcb_visualtype_t* visual = nullptr;
+    for (auto r = xcb_setup_roots_iterator(setup); r.rem && !visual; xcb_screen_next(&r))
+        for (auto d = xcb_screen_allowed_depths_iterator(r.data); d.rem && !visual; xcb_depth_next(&d))
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                if (v.data->visual_id == image->visual) {
+                    visual = v.data;
+                    break;
+                }
+    const uint8_t* data = xcb_get_image_data(image);
+    const size_t length = size_t(xcb_get_image_data_length(image));
+    bool ok = visual && (bpp == 24 || bpp == 32) && pad > 0;
+    const size_t stride = ok ? size_t((w * bpp + pad - 1) / pad * pad / 8) : 0;
+    ok = ok && length >= stride * size_t(h);
+    if (ok) {
+        const bool lsb = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+        const int bytes = bpp / 8;
+        auto channel = [](uint32_t pixel, uint32_t mask) {
+            if (!mask) return 0;
+            int shift = 0;
+            while (!(mask & 1u)) {
+                mask >>= 1;
+                ++shift;
+            }
+            return int(((pixel >> shift) & mask) * 255u / mask);
+        };
+        out.w = w;
+        out.h = h;
+        out.rgb.resize(size_t(w) * size_t(h) * 3u);
+        unsigned char* to = out.rgb.data();
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* p = data + stride * size_t(y);
+            for (int x = 0; x < w; ++x, p += bytes) {
+                uint32_t pixel = 0;
+                for (int b = 0; b < bytes; ++b) pixel |= uint32_t(p[lsb ? b : bytes - 1 - b]) << (8 * b);
+                *to++ = static_cast<unsigned char>(channel(pixel, visual->red_mask));
+                *to++ = static_cast<unsigned char>(channel(pixel, visual->green_mask));
+                *to++ = static_cast<unsigned char>(channel(pixel, visual->blue_mask));
+            }
+        }
+    }
+    free(image);
+    return ok;
+}
+
 bool Game::Shot(Screen& out) {
-    if (window_.empty()) return false;
-    std::string raw;
-    if (Run({"env", "DISPLAY=" + x_.Display(), "import", "-silent", "-window", window_, "-depth", "8", "rgb:-"}, &raw) != 0)
-        return false;
-    if (raw.size() != 640u * 480u * 3u) return false;
-    out.w = 640;
-    out.h = 480;
-    out.rgb.assign(raw.begin(), raw.end());
+    Screen s;
+    if (!Grab(window_, s) || s.w != 640 || s.h != 480) return false;
+    out = std::move(s);
     return true;
 }
 
-bool Game::ShotOf(const std::string& window, Screen& out) {
-    std::string raw;
-    if (window.empty() ||
-        Run({"env", "DISPLAY=" + x_.Display(), "import", "-silent", "-window", window, "-depth", "8", "ppm:-"},
-            &raw) != 0)
-        return false;
-    // "P6", width, height and 255, apart by white space, then one more and the pixels.
-    size_t at = 0;
-    auto word = [&] {
-        while (at < raw.size() && std::isspace(static_cast<unsigned char>(raw[at]))) ++at;
-        const size_t from = at;
-        while (at < raw.size() && !std::isspace(static_cast<unsigned char>(raw[at]))) ++at;
-        return raw.substr(from, at - from);
-    };
-    const std::string magic = word();
-    const int w = std::atoi(word().c_str()), h = std::atoi(word().c_str()), max = std::atoi(word().c_str());
-    ++at;
-    if (magic != "P6" || w <= 0 || h <= 0 || max != 255 || at > raw.size() ||
-        raw.size() - at != size_t(w) * size_t(h) * 3u)
-        return false;
-    out.w = w;
-    out.h = h;
-    out.rgb.assign(raw.begin() + long(at), raw.end());
-    return true;
-}
+bool Game::ShotOf(const std::string& window, Screen& out) { return Grab(window, out); }
 
 bool Game::Geometry(int& x, int& y, int& w, int& h) { return GeometryOf(window_, x, y, w, h); }
 
@@ -446,6 +618,21 @@ bool Game::WaitFor(const std::function<bool(const Screen&)>& check, int timeoutM
     } while (ElapsedMs(start) < timeoutMs);
     if (last) *last = s;
     return false;
+}
+
+bool Game::WaitPictures(int count, int timeoutMs, Screen* last) {
+    const auto start = Clock::now();
+    Screen s, previous;
+    int pictures = -1;
+    do {
+        if (Shot(s) && (pictures < 0 || s.rgb != previous.rgb)) {
+            previous = s;
+            if (++pictures >= count) break;
+        }
+        SleepMs(10);
+    } while (ElapsedMs(start) < timeoutMs);
+    if (last) *last = previous;
+    return pictures >= count;
 }
 
 int Game::WaitExit(int timeoutMs) {

@@ -1,12 +1,20 @@
 #pragma once
 // Runs the real game program in a private X server, presses keys on it with
 // xdotool and reads what its window shows.
+//
+// The game lets one copy run per network namespace (an abstract socket named
+// after its window title). Each test process takes a network namespace of its
+// own before anything starts, so no copy elsewhere on the machine can refuse
+// the copies it starts, and those meet each other as on one machine. Its X
+// servers live in the same namespace.
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+struct xcb_connection_t;
 
 namespace e2e {
 
@@ -22,6 +30,10 @@ struct Screen {
 
 // |difference| of every channel at most tolerance (the game draws in 16-bit colour).
 bool Near(Rgb a, Rgb b, int tolerance = 10);
+
+// Whether this test process has a network namespace of its own. Where none can
+// be made, a start that another copy refuses is tried again for minutes.
+bool OwnNetwork();
 
 // Runs a program to its end (killed after timeoutMs), returning its exit code
 // or -1; stdout goes to out when given.
@@ -44,7 +56,8 @@ private:
 
     pid_t pid_ = -1;
     pid_t wmPid_ = -1;
-    std::string display_;
+    std::string display_, lock_;
+    int lockFd_ = -1;
 };
 
 // A copy of a prepared game folder in a scratch place.
@@ -75,23 +88,30 @@ public:
     // stderrPath: a file that receives what the program writes to stderr.
     Game(const Xserver& x, const std::string& folder, const std::string& stderrPath = "", User user = {});
     ~Game();  // kills the program when it still runs
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
 
     // Waits for the window to appear and gives it the key focus. With a title
     // (UTF-8), the game's window is its window of that title, among others.
+    // Without a network namespace of the test's own (OwnNetwork), a start
+    // that another copy refuses is tried again for minutes.
     bool WaitWindow(int timeoutMs = 60000, const std::string& title = "");
     // Another window of the program, such as a message box: the id of its
-    // shown window of that title (UTF-8), or "" after timeoutMs. Starts
-    // refused while another copy runs are tried again, as in WaitWindow.
+    // shown window of that title (UTF-8), or "" after timeoutMs. Without a
+    // network namespace of the test's own, starts refused while another copy
+    // runs are tried again, as in WaitWindow.
     std::string WaitWindowTitled(const std::string& title, int timeoutMs);
     // Whether the program shows a window of that title right now.
     bool ShowsWindowTitled(const std::string& title);
     // Holds the key for a few frames, so the game sees it pressed, then lets go.
     void Press(const std::string& key, int holdMs = 120);
-    // Presses the key until the screen shows its effect: a press lost to a slow
-    // frame is repeated, but only while the screen still shows the state before.
+    // Presses the key until the screen shows its effect: a press lost to a frame
+    // that took no input is repeated, but only while the screen still shows the
+    // state before once the game has drawn new pictures since (or shown the same
+    // one for seconds). holdMs 0: zero-length taps; else holds of that length.
     bool PressUntil(const std::string& key, const std::function<bool(const Screen&)>& done,
                     const std::function<bool(const Screen&)>& before, int timeoutMs = 60000,
-                    int holdMs = 120);
+                    int holdMs = 0);
     // A zero-length tap: press and release in one go, with no time between,
     // given to the window (which takes the focus first) or else to the
     // game's window.
@@ -105,11 +125,17 @@ public:
     bool GeometryOf(const std::string& window, int& x, int& y, int& w, int& h);
     // Takes screenshots until one satisfies the check; false after timeoutMs.
     bool WaitFor(const std::function<bool(const Screen&)>& check, int timeoutMs, Screen* last = nullptr);
+    // Until the window has shown this many pictures unlike the one before,
+    // counted from the first screenshot: frames have run in between, however
+    // slowly. The last picture in last; false after timeoutMs.
+    bool WaitPictures(int count, int timeoutMs, Screen* last = nullptr);
     // Exit code, or -1000 when the program is still running after timeoutMs.
     int WaitExit(int timeoutMs);
 
 private:
     int Xdo(const std::vector<std::string>& args, std::string* out = nullptr, int timeoutMs = 5000);
+    // The window's pixels as the X server holds them, at whatever size it has.
+    bool Grab(const std::string& window, Screen& out);
     void Launch();  // forks and runs the program; pid_ is the child
     // Its shown window of the title ("": any), or "".
     std::string FindWindow(const std::string& title);
@@ -123,6 +149,7 @@ private:
     pid_t pid_ = -1;
     int exitCode_ = -1000;
     std::string window_;
+    xcb_connection_t* xcb_ = nullptr;  // for screenshots, opened at the first
 };
 
 // A test with an X server of its own and one copied game folder, removed afterwards.

@@ -19,7 +19,8 @@ namespace e2e {
 // frames run several times slower; the waits end as soon as the screen shows.
 inline constexpr int kSlowMs = 60000;
 // A hold long enough to span several slow frames, for keys that act on their
-// press alone (start, Esc), where holding on changes nothing.
+// press alone (start, Esc), where holding on changes nothing. Single presses
+// are taps; this is for a test that means the hold.
 inline constexpr int kLongHoldMs = 400;
 
 // A colour as the 16-bit screen shows it: 5, 6 and 5 bits widened back to 8.
@@ -98,23 +99,24 @@ inline Check Page(const std::vector<Rgb>& plates, int litRow) {
 inline Check TopPage(int litRow) { return Page(kTopPlates, litRow); }
 inline Check RecordsPage(int litRow) { return Page(kRecordsPlates, litRow); }
 
-// Presses Down until the cursor stands on the row. A press the game missed,
-// or one it took twice under load, costs one more round of the column.
+// Taps Down until the cursor stands on the row, one row at a time: each tap
+// is seen once, and one that met a frame taking no input goes again.
 inline bool GoToRow(Game& game, const std::vector<Rgb>& plates, int target) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    auto lastPress = start - std::chrono::seconds(1);
+    auto left = [&] {
+        return kSlowMs - int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    };
     Screen s;
-    while (Clock::now() - start < std::chrono::milliseconds(kSlowMs)) {
-        if (game.Shot(s)) {
-            const int row = LitRow(s, plates);
-            if (row == target) return true;
-            if (row >= 0 && Clock::now() - lastPress > std::chrono::milliseconds(600)) {
-                game.Press("Down", 60);
-                lastPress = Clock::now();
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (left() > 0) {
+        if (!game.WaitFor([&](const Screen& shot) { return LitRow(shot, plates) >= 0; }, left(), &s)) return false;
+        const int row = LitRow(s, plates);
+        if (row == target) return true;
+        auto moved = [&](const Screen& shot) {
+            const int now = LitRow(shot, plates);
+            return now >= 0 && now != row;
+        };
+        if (!game.PressUntil("Down", moved, Page(plates, row), left())) return false;
     }
     return false;
 }
@@ -125,25 +127,12 @@ inline bool ShowsTitle(const Screen& s) { return Any(s, 100, 130, 440, 20, {255,
 
 // From the logo through the title (its picture's lettering) to the menu's top
 // page; an attract demo that has begun meanwhile is ended by the same key.
-// Presses that land while the menu fades in count for nothing.
+// Taps that land while a screen fades count for nothing and go again.
 inline bool ReachMenu(Game& game) {
     auto demo = [](const Screen& s) { return Near(s.At(17, 37), kFrame, 24); };
     if (!game.WaitFor(ShowsLogo, kSlowMs)) return false;
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    auto lastPress = start - std::chrono::seconds(10);
-    Screen s;
-    while (Clock::now() - start < std::chrono::milliseconds(kSlowMs)) {
-        if (game.Shot(s)) {
-            if (TopPage(0)(s)) return true;
-            if ((ShowsLogo(s) || ShowsTitle(s) || demo(s)) && Clock::now() - lastPress > std::chrono::seconds(2)) {
-                game.Press("z", kLongHoldMs);
-                lastPress = Clock::now();
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return game.PressUntil(
+        "z", TopPage(0), [&](const Screen& s) { return ShowsLogo(s) || ShowsTitle(s) || demo(s); }, 2 * kSlowMs);
 }
 
 // The placeholder character select: its title bar and the first cell's face.
@@ -162,32 +151,19 @@ inline bool TopPageToComBattle(Game& game) {
     if (!game.PressUntil("z", Page(kVersusRulesPlates, 0), Page(kTwoPlayerPlates, 0), kSlowMs)) return false;
     if (!game.PressUntil("z", Page(kVersusRulesPlates, 4), Page(kVersusRulesPlates, 0), kSlowMs)) return false;
     if (!game.PressUntil("z", CharaSelectShown, Page(kVersusRulesPlates, 4), kSlowMs)) return false;
-    // Character, handicap, the COM's character, level and handicap: five presses
-    // that all go forward, so a lost one is made up by the next.
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    auto lastPress = start - std::chrono::seconds(10);
-    Screen s;
-    while (Clock::now() - start < std::chrono::milliseconds(kSlowMs)) {
-        if (game.Shot(s)) {
-            if (PlayShown(s)) return true;
-            if (CharaSelectShown(s) && Clock::now() - lastPress > std::chrono::milliseconds(700)) {
-                game.Press("z", 60);
-                lastPress = Clock::now();
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    // Character, handicap, the COM's character, level and handicap: five taps
+    // that all go forward, each once the one before has been taken.
+    return game.PressUntil("z", PlayShown, CharaSelectShown, 2 * kSlowMs);
 }
 
-// Esc until the program ends: a press as short as a slow frame can pass
-// unseen between two reads of the keyboard.
+// An Esc tap ends the program from any screen once its frames run; the tap is
+// seen at the next frame, so another goes only when the program still runs
+// long after.
 inline int Quit(Game& game) {
     int code = -1000;
-    for (int i = 0; i < 10 && code == -1000; ++i) {
-        game.Press("Escape", kLongHoldMs);
-        code = game.WaitExit(1500);
+    for (int i = 0; i < 3 && code == -1000; ++i) {
+        game.Tap("Escape");
+        code = game.WaitExit(kSlowMs);
     }
     return code;
 }

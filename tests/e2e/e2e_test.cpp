@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -30,6 +30,25 @@ int BlockColourAt(const Screen& s, int x, int y) {
 }
 
 int X0(int player) { return 417 * player - 397; }
+
+// Whether the check holds before the window has shown that many new pictures:
+// a limit in the game's frames, however slowly they run.
+bool ThereWithin(Game& game, const std::function<bool(const Screen&)>& check, int pictures) {
+    Screen s, last;
+    int seen = -1;
+    for (const auto start = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kSlowMs);) {
+        if (game.Shot(s)) {
+            if (check(s)) return true;
+            if (seen < 0 || s.rgb != last.rgb) {
+                last = s;
+                if (++seen >= pictures) return false;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 int CellY(int row) { return 111 + 26 * row; }
 
 class Program : public ::testing::Test {
@@ -64,7 +83,8 @@ protected:
     // and the screen then.
     static bool TwoBoards(Game& game, Screen& s) {
         if (!ReachMenu(game) || !TopPageToComBattle(game)) return false;
-        return game.WaitFor([](const Screen& shot) { return Near(shot.At(X0(1) - 3, 37), kFrame, kFull); }, 5000, &s);
+        return game.WaitFor([](const Screen& shot) { return Near(shot.At(X0(1) - 3, 37), kFrame, kFull); }, kSlowMs,
+                            &s);
     }
 
     e2e::Xserver x_;
@@ -83,13 +103,13 @@ TEST_F(Program, LogoFadesInShowsAndFadesOutOnA) {
             if (c.b < kLogo.b * 9 / 10) sawDimmer = true;
             return false;
         },
-        10000, &s))
+        kSlowMs, &s))
         << "logo never fully shown";
     EXPECT_TRUE(sawDimmer) << "the logo did not fade in";
     EXPECT_TRUE(Near(s.At(320, 20), kLogo));
 
-    game.Press("z");  // cuts the logo short once it is fully shown
-    EXPECT_TRUE(game.WaitFor([](const Screen& shot) { return shot.At(kLogoX, kLogoY).b < kLogo.b / 3; }, 3000))
+    ASSERT_TRUE(game.Tap("z"));  // cuts the logo short once it is fully shown
+    EXPECT_TRUE(game.WaitFor([](const Screen& shot) { return shot.At(kLogoX, kLogoY).b < kLogo.b / 3; }, kSlowMs))
         << "the logo did not fade out";
     EXPECT_EQ(Quit(game), 0);
 }
@@ -119,7 +139,7 @@ TEST_F(Program, ALostDisplayEndsWithAMessageAndLeavesTheSaveFilesAsTheyWere) {
     ASSERT_TRUE(game.WaitWindow());
     ASSERT_TRUE(WaitLogo(game));
     x_.Stop();
-    EXPECT_EQ(game.WaitExit(10000), kDisplayLostExitCode) << ReadAll(errors);
+    EXPECT_EQ(game.WaitExit(kSlowMs), kDisplayLostExitCode) << ReadAll(errors);
     EXPECT_NE(ReadAll(errors).find("the connection to the display was lost"), std::string::npos)
         << ReadAll(errors);
     EXPECT_EQ(ReadAll(folder + "/SaveData/HiScore.dat"), hiScore);
@@ -194,9 +214,11 @@ TEST_F(Program, ALaunchedBlockLandsOnItsColumn) {
             if (BlockColourAt(before, X0(1) + 78, CellY(r)) == -1) row = r;
         ASSERT_NE(row, -1);
         auto there = [&](const Screen& shot) { return BlockColourAt(shot, X0(1) + 78, CellY(row)) == colour; };
-        game.Press("z");
-        // Still there a moment later: a block only flying past has moved on.
-        landed = game.WaitFor(there, 300) && (usleep(200000), game.WaitFor(there, 1));
+        ASSERT_TRUE(game.Tap("z"));
+        // A block flies a row a frame. Still there a dozen pictures later: a
+        // block only flying past has moved on.
+        Screen after;
+        landed = ThereWithin(game, there, 30) && game.WaitPictures(12, kSlowMs, &after) && there(after);
     }
     EXPECT_TRUE(landed);
     EXPECT_EQ(Quit(game), 0);
@@ -222,7 +244,7 @@ TEST_F(Program, ArchiveAndLooseFilesShowTheSamePixels) {
         ASSERT_TRUE(game.WaitWindow());
         Screen logo, board;
         ASSERT_TRUE(
-            game.WaitFor([](const Screen& sh) { return Near(sh.At(kLogoX, kLogoY), kLogo, kFull); }, 10000, &logo));
+            game.WaitFor([](const Screen& sh) { return Near(sh.At(kLogoX, kLogoY), kLogo, kFull); }, kSlowMs, &logo));
         for (auto [x, y] : logoPoints) seen[run].push_back(logo.At(x, y));
         ASSERT_TRUE(DemoBoards(game, board));
         for (auto [x, y] : boardPoints) seen[run].push_back(board.At(x, y));

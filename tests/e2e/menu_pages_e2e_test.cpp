@@ -44,8 +44,8 @@ protected:
         if (!folder_.empty()) e2e::Run({"rm", "-rf", folder_});
     }
 
-    // Presses the key until the window has this size (and, covering the
-    // screen, stands at its corner); a second press finds the choice made.
+    // Taps the key until the window has this size (and, covering the screen,
+    // stands at its corner); a second tap finds the choice made.
     static bool PressUntilSize(Game& game, const char* key, int w, int h) {
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
@@ -54,7 +54,7 @@ protected:
         while (Clock::now() - start < std::chrono::milliseconds(kSlowMs)) {
             if (game.Geometry(x, y, gw, gh) && gw == w && gh == h && (w == 640 || (x == 0 && y == 0))) return true;
             if (Clock::now() - lastPress > std::chrono::milliseconds(1500)) {
-                game.Press(key, 60);
+                game.Tap(key);
                 lastPress = Clock::now();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -101,8 +101,7 @@ TEST_F(MenuPages, OptionsFrameRateFullScreenAndEraseThenTheRecordsShowItAndTheFi
     ASSERT_TRUE(GoToRow(game, kOptionsPlates, 2));
     auto noOverlay = [](const Screen& shot) { return OptionsPage(2)(shot) && !Overlay(shot); };
     ASSERT_TRUE(game.PressUntil("Right", noOverlay, Overlay));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(game.Shot(s));
+    ASSERT_TRUE(game.WaitPictures(12, kSlowMs, &s));
     EXPECT_FALSE(Overlay(s));
     EXPECT_TRUE(Any(s, 500, 138, 100, 20, {255, 255, 0}, 40)) << "表示しない is highlighted";
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -23,6 +24,11 @@
 namespace {
 
 using namespace e2e;
+using Clock = std::chrono::steady_clock;
+
+int Since(Clock::time_point t) {
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
 
 const char kNoSaveText[] = "セーブデータが開けません。";  // Shift_JIS, as the kit takes it
 // Window titles as the X server holds them, in UTF-8.
@@ -156,10 +162,10 @@ protected:
         Screen shot;
         std::string where;
         int differences = -1;
-        for (int tries = 0; tries < 200 && differences != 0; ++tries) {
+        for (const auto start = Clock::now(); differences != 0 && Since(start) < kSlowMs;) {
             if (game.ShotOf(box, shot) && shot.w >= LineArea(ref_).x1 && shot.h >= LineArea(ref_).y1)
                 differences = Differences(shot, ref_, &where);
-            if (differences != 0) usleep(50000);
+            if (differences != 0) usleep(20000);
         }
         EXPECT_EQ(differences, 0) << "pixels of the line unlike the kit's drawing; " << where;
 
@@ -174,10 +180,8 @@ protected:
     }
 
     static bool WaitGone(Game& game, const std::string& caption) {
-        for (int waited = 0; waited < kSlowMs; waited += 100) {
+        for (const auto start = Clock::now(); Since(start) < kSlowMs; usleep(50000))
             if (!game.ShowsWindowTitled(caption)) return true;
-            usleep(100000);
-        }
         return false;
     }
 
@@ -200,9 +204,9 @@ TEST_F(MessageBoxes, AnUnreadableHighScoreFileIsToldAtTheStartAndLeftAsItWas) {
     ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle));
     EXPECT_TRUE(game.WaitFor(ShowsLogo, kSlowMs)) << "no logo after the box";
     // A file that could not be read, and was not changed, is not written back:
-    // no box on the way out either, which would hold the program. One press,
+    // no box on the way out either, which would hold the program. One tap,
     // so that none can land on such a box.
-    game.Press("Escape", kLongHoldMs);
+    ASSERT_TRUE(game.Tap("Escape"));
     EXPECT_EQ(game.WaitExit(kSlowMs), 0) << ReadAll(errors());
     EXPECT_FALSE(game.ShowsWindowTitled(kSaveCaption));
 
@@ -224,8 +228,8 @@ TEST_F(MessageBoxes, AReadOnlyHighScoreFileIsToldAtTheEnd) {
     ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle));
     ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs));
     EXPECT_FALSE(game.ShowsWindowTitled(kLoadCaption));
-    // One press: a second one could land on the box once it is up.
-    game.Press("Escape", kLongHoldMs);
+    // One tap: a second one could land on the box once it is up.
+    ASSERT_TRUE(game.Tap("Escape"));
     ASSERT_NO_FATAL_FAILURE(BoxShowsTheTextAndClosesOnEnter(game, kSaveCaption));
     EXPECT_EQ(game.WaitExit(kSlowMs), 0) << ReadAll(errors());
     EXPECT_EQ(ReadAll(hiScorePath_), hiScore_);

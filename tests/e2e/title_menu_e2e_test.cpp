@@ -29,12 +29,12 @@ TEST_F(TitleAndMenu, DemoThenStartThroughTheModePagesToTheCharacterSelect) {
     EXPECT_FALSE(ShowsTitle(s));
 
     // Start ends the demo and brings the idle title back, not the menu.
-    ASSERT_TRUE(game.PressUntil("z", IdleTitle, DemoShown, kSlowMs, kLongHoldMs)) << "back to the idle title";
-    ASSERT_TRUE(game.WaitFor(IdleTitle, 5000, &s));
+    ASSERT_TRUE(game.PressUntil("z", IdleTitle, DemoShown, kSlowMs)) << "back to the idle title";
+    ASSERT_TRUE(game.WaitFor(IdleTitle, kSlowMs, &s));
     EXPECT_EQ(LitRow(s, kTopPlates), -1);
 
     // Start again: the top page, then one player, endless and its rules page.
-    ASSERT_TRUE(game.PressUntil("z", Page(kTopPlates, 0), IdleTitle, kSlowMs, kLongHoldMs)) << "the top page";
+    ASSERT_TRUE(game.PressUntil("z", Page(kTopPlates, 0), IdleTitle, kSlowMs)) << "the top page";
     ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerPlates, 0), Page(kTopPlates, 0), kSlowMs)) << "one player";
     ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerRulesPlates, 0), Page(kOnePlayerPlates, 0), kSlowMs))
         << "the rules page of endless, without the versus rows";

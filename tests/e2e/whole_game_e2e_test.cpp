@@ -117,17 +117,21 @@ bool NameShown(const Screen& s, const std::string& name) {
 }
 
 // The cell of the grid's first row (A to T) that blinks: the cursor's; -1
-// when none or more than one blinked over a dozen screens.
+// when none or more than one blinked. The cursor's cell is hidden for half of
+// every 30 frames: screens are taken until one cell has been seen hidden, at
+// least a dozen of them.
 int BlinkingCell(Game& game) {
     std::vector<bool> hidden(20, false);
     int shots = 0;
+    bool any = false;
     const auto start = Clock::now();
     Screen s;
-    while (shots < 12 && Since(start) < kSlowMs) {
+    while ((shots < 12 || !any) && Since(start) < kSlowMs) {
         if (!game.Shot(s) || !GameOverEntry(s)) continue;
         ++shots;
         for (int i = 0; i < 20; ++i)
-            if (!ShowsText(s, 30 + 13 * i, 355, std::string(1, char('A' + i)), 16, kWhite)) hidden[size_t(i)] = true;
+            if (!ShowsText(s, 30 + 13 * i, 355, std::string(1, char('A' + i)), 16, kWhite))
+                hidden[size_t(i)] = any = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     int cell = -1;
@@ -139,13 +143,12 @@ int BlinkingCell(Game& game) {
     return cell;
 }
 
-// Right or Left until the grid's cursor stands on the cell: a press lost, or
-// taken twice on a loaded machine, is made up by the next.
+// Right or Left until the grid's cursor stands on the cell, one tap a cell.
 bool CursorTo(Game& game, int target) {
     for (int round = 0; round < 12; ++round) {
         const int cell = BlinkingCell(game);
         if (cell == target) return true;
-        if (cell >= 0) game.Press(cell < target ? "Right" : "Left", 60);
+        if (cell >= 0 && !game.Tap(cell < target ? "Right" : "Left")) return false;
     }
     return false;
 }
@@ -153,22 +156,20 @@ bool CursorTo(Game& game, int target) {
 // A on the cursor's cell until the name reads `next`, one character more than
 // `before`; a character placed twice is taken back with B.
 bool Place(Game& game, const std::string& before, const std::string& next) {
+    const Check placed = [&](const Screen& s) { return GameOverEntry(s) && NameShown(s, next); };
+    const Check unplaced = [&](const Screen& s) { return GameOverEntry(s) && NameShown(s, before); };
+    const Check twice = [&](const Screen& s) {
+        return GameOverEntry(s) && !NameShown(s, next) && ShowsText(s, 100, 330, next, 20, {255, 255, 127});
+    };
     const auto start = Clock::now();
-    auto lastPress = start - std::chrono::seconds(10);
     Screen s;
     while (Since(start) < kSlowMs) {
-        if (game.Shot(s) && GameOverEntry(s) && Since(lastPress) > 1500) {
-            if (NameShown(s, next)) return true;
-            if (NameShown(s, before)) {
-                game.Press("z", 60);
-            } else if (ShowsText(s, 100, 330, next, 20, {255, 255, 127})) {
-                game.Press("x", 60);
-            } else {
-                return false;
-            }
-            lastPress = Clock::now();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!game.WaitFor([&](const Screen& shot) { return placed(shot) || unplaced(shot) || twice(shot); },
+                          kSlowMs - Since(start), &s))
+            return false;
+        if (placed(s)) return true;
+        if (!game.PressUntil(unplaced(s) ? "z" : "x", placed, unplaced(s) ? unplaced : twice, kSlowMs - Since(start)))
+            return false;
     }
     return false;
 }

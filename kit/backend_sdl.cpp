@@ -243,28 +243,35 @@ int DisplayLost(Display*) { EndForLostDisplay(); }
 Window g_windowXid = 0;
 
 using XErrorFn = int (*)(Display*, XErrorEvent*);
-XErrorFn g_xErrorBefore = nullptr;  // what the X library did before ours; errors of other things go there
+XErrorFn g_xErrorBefore = nullptr;  // what the X library did before ours; it comes back when video ends
 bool g_xErrorOurs = false;
 
 int XRequestFailed(Display* display, XErrorEvent* e) {
     const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code >= 128;
     if (g_windowXid != 0 && e->resourceid == g_windowXid && gone) EndForLostDisplay();
-    return g_xErrorBefore ? g_xErrorBefore(display, e) : 0;
+    // A refused request on anything else ends nothing: SDL may still send to a
+    // message box's window that is already gone (a wake-up of its event wait),
+    // and the X library's own answer to any error would end the game.
+    (void)display;
+    return 0;
 }
 
-bool IsWindowDestroyed(const SDL_Event& e) {
-    return e.type == SDL_SYSWMEVENT && e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
-           e.syswm.msg->msg.x11.event.type == DestroyNotify && g_windowXid != 0 &&
-           e.syswm.msg->msg.x11.event.xdestroywindow.window == g_windowXid;
-}
-
-void NoteWindowXid() {
-    g_windowXid = 0;
+// The X window of an SDL window, 0 when there is none.
+Window XidOf(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (s.window && SDL_GetWindowWMInfo(s.window, &info) && info.subsystem == SDL_SYSWM_X11)
-        g_windowXid = info.info.x11.window;
+    return window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.window : 0;
 }
+
+bool IsDestroyed(const SDL_Event& e, Window xid) {
+    return e.type == SDL_SYSWMEVENT && e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+           e.syswm.msg->msg.x11.event.type == DestroyNotify && xid != 0 &&
+           e.syswm.msg->msg.x11.event.xdestroywindow.window == xid;
+}
+
+bool IsWindowDestroyed(const SDL_Event& e) { return IsDestroyed(e, g_windowXid); }
+
+void NoteWindowXid() { g_windowXid = XidOf(s.window); }
 
 template <class Fn>
 Fn FindX11(const char* name) {
@@ -415,12 +422,14 @@ public:
         Show();
         SDL_RaiseWindow(window_);
         const Uint32 id = SDL_GetWindowID(window_);
+        const Window xid = XidOf(window_);
         for (bool done = false; !done;) {
             // The wait is short so that a signal to end closes the box at once.
             SDL_Event e;
             if (kit::EndRequested()) break;
             if (!SDL_WaitEventTimeout(&e, 50)) continue;
             if (IsWindowDestroyed(e)) EndForLostDisplay();
+            if (IsDestroyed(e, xid)) break;  // another program closed the box for the player
             switch (e.type) {
             case SDL_KEYDOWN:
                 if (e.key.windowID == id && !e.key.repeat) {

@@ -257,6 +257,31 @@ TEST_F(EndedFromOutside, ASignalClosesAnOpenMessageBox) {
     ExpectEarlierSaves();
 }
 
+// Another program that closes the box (a task bar, xdotool) dismisses it for
+// the player: the game goes on to its logo and ends as usual, the file as it was.
+TEST_F(EndedFromOutside, AMessageBoxDestroyedByAnotherProgramCountsAsDismissed) {
+    const User user = Unprivileged();
+    WriteEarlierSaves();
+    ASSERT_EQ(chmod(Save("HiScore.dat").c_str(), 0), 0);
+    ASSERT_TRUE(GiveTo(user, folder_));
+    if (Can(user, Save("HiScore.dat"), O_RDONLY)) GTEST_SKIP() << "a file of mode 000 stays readable to this user";
+
+    Game game(x_, folder_, Errors(), user);
+    const std::string box = game.WaitWindowTitled(kLoadCaption, kSlowMs);
+    ASSERT_FALSE(box.empty()) << ReadAll(Errors());
+    ASSERT_TRUE(Destroy(box));
+    EXPECT_TRUE(WaitGone(game, kLoadCaption));
+    ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle)) << ReadAll(Errors());
+    EXPECT_TRUE(game.WaitFor(ShowsLogo, kSlowMs)) << "no logo after the box";
+    ASSERT_TRUE(game.Tap("Escape"));
+    EXPECT_EQ(game.WaitExit(kSlowMs), 0) << ReadAll(Errors());
+    struct stat st {};
+    ASSERT_EQ(stat(Save("HiScore.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0u);
+    ASSERT_EQ(chmod(Save("HiScore.dat").c_str(), 0600), 0);  // readable to this test as its own user
+    EXPECT_EQ(ReadAll(Save("HiScore.dat")), hiScore_);
+}
+
 // A logout with a save folder the game cannot write to: the box that would
 // say so has nobody to close it; its line goes to standard error instead.
 TEST_F(EndedFromOutside, NoBoxHoldsTheEndAfterASignal) {

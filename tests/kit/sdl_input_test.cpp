@@ -240,8 +240,9 @@ const ButtonCase kDpadTable[] = {
     {"d-pad up", SDL_CONTROLLER_BUTTON_DPAD_UP, PAD_UP},
 };
 
-TEST_F(SdlPads, ControllerButtonsGiveTheBitsOfTheReadmeTable) {
-    for (const ButtonCase& c : kButtonTable) {
+// The buttons give the bits of the README's table, the d-pad the four directions.
+TEST_F(SdlPads, ControllerButtonsAndDpadGiveTheirBits) {
+    auto hold = [this](const ButtonCase& c) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, c.button, SDL_PRESSED), 0);
         EXPECT_EQ(Poll(controllerPad_), c.mask);
@@ -249,18 +250,9 @@ TEST_F(SdlPads, ControllerButtonsGiveTheBitsOfTheReadmeTable) {
         EXPECT_EQ(GetPadState(stickPad_), 0);
         ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, c.button, SDL_RELEASED), 0);
         EXPECT_EQ(Poll(controllerPad_), 0);
-    }
-}
-
-TEST_F(SdlPads, DpadGivesTheFourDirections) {
-    for (const ButtonCase& c : kDpadTable) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, c.button, SDL_PRESSED), 0);
-        EXPECT_EQ(Poll(controllerPad_), c.mask);
-        EXPECT_EQ(Poll(controllerPad_), c.mask);
-        ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, c.button, SDL_RELEASED), 0);
-        EXPECT_EQ(Poll(controllerPad_), 0);
-    }
+    };
+    for (const ButtonCase& c : kButtonTable) hold(c);
+    for (const ButtonCase& c : kDpadTable) hold(c);
 }
 
 TEST_F(SdlPads, ButtonsAndDirectionsHeldTogetherGiveTheirBitsTogether) {
@@ -434,55 +426,43 @@ TEST_F(SdlPads, PadsAreCountedOnceAtTheStart) {
 
 class SdlTaps : public SdlInput {};
 
-TEST_F(SdlTaps, KeyTapBetweenTwoPollsIsSeenOnce) {
-    PushKey(SDL_KEYDOWN, SDL_SCANCODE_Z);
-    PushKey(SDL_KEYUP, SDL_SCANCODE_Z);
-    EXPECT_EQ(PollKeys(), std::vector<int>{0x2C});
-    EXPECT_EQ(PollKeys(), std::vector<int>{});
-}
-
-TEST_F(SdlTaps, TwoTapsOfOneKeyBetweenTwoPollsAreSeenOnce) {
-    for (int i = 0; i < 2; ++i) {
-        PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
-        PushKey(SDL_KEYUP, SDL_SCANCODE_SPACE);
+TEST_F(SdlTaps, KeyTapsBetweenTwoPollsAreSeenOnce) {
+    const struct {
+        const char* name;
+        std::vector<SDL_Scancode> keys;
+        int taps;  // of each key
+        std::vector<int> seen;
+    } cases[] = {
+        {"one tap of Z", {SDL_SCANCODE_Z}, 1, {0x2C}},
+        {"two taps of Space", {SDL_SCANCODE_SPACE}, 2, {57}},
+        {"taps of several keys, seen together",
+         {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_X, SDL_SCANCODE_UP, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT,
+          SDL_SCANCODE_DOWN},
+         1,
+         {1, 45, 200, 203, 205, 208}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.taps; ++i)
+            for (SDL_Scancode k : c.keys) {
+                PushKey(SDL_KEYDOWN, k);
+                PushKey(SDL_KEYUP, k);
+            }
+        EXPECT_EQ(PollKeys(), c.seen);
+        EXPECT_EQ(PollKeys(), std::vector<int>{});
     }
-    EXPECT_EQ(PollKeys(), std::vector<int>{57});
-    EXPECT_EQ(PollKeys(), std::vector<int>{});
 }
 
-TEST_F(SdlTaps, TapsOfSeveralKeysAreSeenTogether) {
-    const SDL_Scancode keys[] = {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_X, SDL_SCANCODE_UP, SDL_SCANCODE_LEFT,
-                                 SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN};
-    for (SDL_Scancode k : keys) {
-        PushKey(SDL_KEYDOWN, k);
-        PushKey(SDL_KEYUP, k);
-    }
-    EXPECT_EQ(PollKeys(), (std::vector<int>{1, 45, 200, 203, 205, 208}));
-    EXPECT_EQ(PollKeys(), std::vector<int>{});
-}
-
-TEST_F(SdlTaps, ControllerButtonTapIsSeenOnce) {
-    PushControllerButton(SDL_CONTROLLERBUTTONDOWN, controllerId_, SDL_CONTROLLER_BUTTON_A);
-    PushControllerButton(SDL_CONTROLLERBUTTONUP, controllerId_, SDL_CONTROLLER_BUTTON_A);
-    EXPECT_EQ(Poll(controllerPad_), 0x80);
-    EXPECT_EQ(Poll(controllerPad_), 0);
-}
-
-TEST_F(SdlTaps, ControllerDpadTapIsSeenOnce) {
-    PushControllerButton(SDL_CONTROLLERBUTTONDOWN, controllerId_, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    PushControllerButton(SDL_CONTROLLERBUTTONUP, controllerId_, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    EXPECT_EQ(Poll(controllerPad_), PAD_LEFT);
-    EXPECT_EQ(Poll(controllerPad_), 0);
-}
-
-TEST_F(SdlTaps, ControllerTapsOfEveryTableButtonAreSeenOnce) {
-    for (const ButtonCase& c : kButtonTable) {
+TEST_F(SdlTaps, ControllerTapsOfEveryTableButtonAndDirectionAreSeenOnce) {
+    auto tap = [this](const ButtonCase& c) {
         SCOPED_TRACE(c.name);
         PushControllerButton(SDL_CONTROLLERBUTTONDOWN, controllerId_, c.button);
         PushControllerButton(SDL_CONTROLLERBUTTONUP, controllerId_, c.button);
         EXPECT_EQ(Poll(controllerPad_), c.mask);
         EXPECT_EQ(Poll(controllerPad_), 0);
-    }
+    };
+    for (const ButtonCase& c : kButtonTable) tap(c);
+    for (const ButtonCase& c : kDpadTable) tap(c);
 }
 
 TEST_F(SdlTaps, VirtualControllerPressAndReleaseBetweenTwoPollsIsSeenOnce) {
@@ -538,21 +518,27 @@ TEST_F(SdlTaps, TapsCountOnlyForTheirOwnPad) {
     EXPECT_EQ(GetPadState(controllerPad_), 0x20);
 }
 
-TEST_F(SdlTaps, HeldControllerButtonReadsDownAtEveryPollUntilReleased) {
+TEST_F(SdlTaps, HeldPadButtonReadsDownAtEveryPollUntilReleased) {
     // Pushed key events leave SDL's keyboard state alone (see SdlKeys for a key
     // really held); a virtual pad's button is held in SDL's own state.
-    ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED), 0);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Poll(controllerPad_), 0x80) << "poll " << i;
-    ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED), 0);
-    EXPECT_EQ(Poll(controllerPad_), 0);
-    EXPECT_EQ(Poll(controllerPad_), 0);
-}
-
-TEST_F(SdlTaps, HeldPlainJoystickButtonReadsDownAtEveryPollUntilReleased) {
-    ASSERT_EQ(SDL_JoystickSetVirtualButton(stick_, 7, SDL_PRESSED), 0);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Poll(stickPad_), 1 << 11) << "poll " << i;
-    ASSERT_EQ(SDL_JoystickSetVirtualButton(stick_, 7, SDL_RELEASED), 0);
-    EXPECT_EQ(Poll(stickPad_), 0);
+    const struct {
+        const char* name;
+        SDL_Joystick* device;
+        int button;
+        int pad;
+        int mask;
+    } cases[] = {
+        {"controller A", controller_, SDL_CONTROLLER_BUTTON_A, controllerPad_, 0x80},
+        {"plain joystick button 7", stick_, 7, stickPad_, 1 << 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SDL_JoystickSetVirtualButton(c.device, c.button, SDL_PRESSED), 0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Poll(c.pad), c.mask) << "poll " << i;
+        ASSERT_EQ(SDL_JoystickSetVirtualButton(c.device, c.button, SDL_RELEASED), 0);
+        EXPECT_EQ(Poll(c.pad), 0);
+        EXPECT_EQ(Poll(c.pad), 0);
+    }
 }
 
 // ---------------------------------------------------------------------------

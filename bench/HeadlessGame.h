@@ -15,6 +15,7 @@
 #include "framework/SaveData.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 #include "tools/genassets/AssetSet.h"
 
 class HeadlessGame {
@@ -39,8 +40,7 @@ public:
             error_ = "cannot enter " + root_;
             return;
         }
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
+        support::PrepareHeadlessKit();
         kit_test::SetClock(1000);
         kit_test::SetSleepAdvancesClock(sleepAdvancesClock);
         SetWindowIconResource(3257);
@@ -48,8 +48,6 @@ public:
         ChangeWindowMode(1);
         SetResetGraphicsOnModeChange(0);
         SetRunWhenInactive(1);
-        // A title of its own: the game refuses a second copy with the same one.
-        SetWindowTitle((std::string("plinoa-") + name + "-" + std::to_string(getpid())).c_str());
         SetLogFileOutput(0);
         SetFlipWaitForVBlank(0);
         SetUseArchives(1);

@@ -14,6 +14,7 @@
 #include "framework/SceneManager.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 #include "screens/C_Menu.h"
 #include "tools/genassets/AssetSet.h"
 
@@ -31,10 +32,8 @@ void BM_MenuPageFrame(benchmark::State& state) {
         return;
     }
     std::filesystem::create_directories("SaveData");
-    kit_test::Reset();
-    kit_test::UseHeadless(true);
+    support::PrepareHeadlessKit();
     kit_test::SetPadCount(2);
-    SetWindowTitle(("menu bench " + std::to_string(getpid())).c_str());
     if (StartLibrary() != 0) {
         state.SkipWithError("kit did not start");
         return;
@@ -60,8 +59,7 @@ void BM_MenuPageFrame(benchmark::State& state) {
             loop.RunFrame();
         }
     }
-    EndLibrary();
-    kit_test::Reset();
+    support::EndHeadlessKit();
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
 }

@@ -3,6 +3,7 @@
 #include "bench/BenchCompare.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 #include "tests/support/TestPng.h"
 
 #include <SDL2/SDL.h>
@@ -32,9 +33,7 @@ struct Assets {
                 blk[size_t(y * 26 + x) * 4 + 3] = uint8_t(edge == 0 ? 0 : edge < 3 ? 160 : 255);
             }
         testpng::Write("block.png", 26, 26, blk);
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        SetWindowTitle(("bench-render-" + std::to_string(getpid())).c_str());
+        support::PrepareHeadlessKit();
         if (StartLibrary() != 0) return;
         bg1 = LoadGraphicFile("bg1.png");
         bg2 = LoadGraphicFile("bg2.png");

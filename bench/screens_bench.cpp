@@ -15,6 +15,7 @@
 #include "framework/SceneManager.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 #include "tools/genassets/AssetSet.h"
 
 namespace {
@@ -46,9 +47,7 @@ void RunScene(benchmark::State& state, int sceneId) {
         state.SkipWithError("placeholder assets not written");
         return;
     }
-    kit_test::Reset();
-    kit_test::UseHeadless(true);
-    SetWindowTitle(("screens bench " + std::to_string(getpid())).c_str());
+    support::PrepareHeadlessKit();
     if (StartLibrary() != 0) {
         state.SkipWithError("kit did not start");
         return;

@@ -11,6 +11,7 @@
 
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 #include "sound_files.h"
 
 namespace {
@@ -20,9 +21,8 @@ float Music(int c, double t) {
 }
 
 bool Start(bool headless) {
-    kit_test::Reset();
+    support::PrepareHeadlessKit();
     kit_test::UseHeadless(headless);
-    SetWindowTitle(("sound bench " + std::to_string(getpid())).c_str());
     return StartLibrary() == 0;
 }
 

@@ -1,5 +1,6 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/KitFixture.h"
 #include "tests/support/TestPng.h"
 #include "tools/genassets/AssetSet.h"
 
@@ -27,21 +28,17 @@ std::string ReadAll(const std::string& path) {
 
 // The set is written once per test into a scratch folder, which becomes the
 // working folder so the kit opens the game's own relative paths.
-class AssetSet : public ::testing::Test {
+class AssetSet : public support::HeadlessKitTest {
 protected:
     void SetUp() override {
         dir_ = testpng::ScratchDir("genassets");
         std::string error;
         ASSERT_TRUE(genassets::WriteAssetSet(dir_, &error)) << error;
         ASSERT_EQ(chdir(dir_.c_str()), 0);
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        SetWindowTitle(("genassets-test-" + std::to_string(getpid())).c_str());
-        ASSERT_EQ(StartLibrary(), 0);
+        HeadlessKitTest::SetUp();
     }
     void TearDown() override {
-        EndLibrary();
-        kit_test::Reset();
+        HeadlessKitTest::TearDown();
         // Out of the folder first: later tests start from the working folder.
         EXPECT_EQ(chdir("/tmp"), 0);
         std::system(("rm -rf '" + dir_ + "'").c_str());

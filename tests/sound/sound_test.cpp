@@ -1,6 +1,7 @@
 // Sound operations of the kit against the null output, read back from the mix.
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/KitFixture.h"
 #include "sound_files.h"
 
 #include <gtest/gtest.h>
@@ -26,18 +27,14 @@ float Tone(int c, double t) { return c == 0 ? 0.5f * float(std::sin(2 * kPi * 44
 // A tone that grows louder through the second, so where a loop resumes shows.
 float Ramp(int, double t) { return float((0.1 + 0.8 * t) * std::sin(2 * kPi * 441 * t)); }
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public support::HeadlessKitTest {
 protected:
     void SetUp() override {
         ASSERT_FALSE(dir_.path().empty());
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        // one running copy per title: parallel test processes each take their own
-        SetWindowTitle(("sound test " + std::to_string(getpid())).c_str());
-        ASSERT_EQ(StartLibrary(), 0);
+        HeadlessKitTest::SetUp();
+        if (HasFatalFailure()) return;
         rate_ = kit_test::SoundMixRate();
     }
-    void TearDown() override { EndLibrary(); }
 
     // Loads bytes written to a file of that name with the given load type.
     int Load(const std::string& name, const std::string& bytes, int loadType) {
@@ -657,7 +654,7 @@ void PlayToTheEnd() {
     sound_files::TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     kit_test::Reset();
-    SetWindowTitle(("sound device test " + std::to_string(getpid())).c_str());
+    SetWindowTitle(support::OwnTitle().c_str());
     ASSERT_EQ(StartLibrary(), 0);
     ASSERT_TRUE(sound_files::Write("dc.wav", sound_files::Wav(Make(0.1, 22050, 1, [](int, double) {
                                                                   return 0.25f;

@@ -2,6 +2,7 @@
 // keeps opening and closing other files, as a scene load does.
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 #include "archive/Stream.h"
 #include "sound_files.h"
 
@@ -18,11 +19,7 @@ float Tone(int c, double t) { return float((c ? 0.3 : 0.5) * std::sin(2 * 3.1415
 TEST(SoundStreamThread, StreamedOggPlaysWhileOtherFilesOpenAndClose) {
     sound_files::TempDir dir;
     ASSERT_FALSE(dir.path().empty());
-    kit_test::Reset();
-    kit_test::UseHeadless(true);
-    // one running copy per title: parallel test processes each take their own
-    SetWindowTitle(("sound test " + std::to_string(getpid())).c_str());
-    ASSERT_EQ(StartLibrary(), 0);
+    ASSERT_TRUE(support::StartHeadlessKit());
     const int rate = kit_test::SoundMixRate();
     // 48 kHz, so the voice is resampled as it streams
     std::vector<float> src = sound_files::Make(3.0, 48000, 2, Tone);
@@ -59,7 +56,7 @@ TEST(SoundStreamThread, StreamedOggPlaysWhileOtherFilesOpenAndClose) {
     EXPECT_LT(worst, 0.03);
     EXPECT_EQ(IsSoundHandlePlaying(music), 1);
     EXPECT_EQ(DeleteHandle(music), 0);
-    EndLibrary();
+    support::EndHeadlessKit();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "tests/support/HeadlessKit.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestPng.h"
 
 #include <SDL2/SDL.h>
@@ -17,11 +18,11 @@ const char* kTexts[20] = {"SCORE 00012345", "ＮＥＸＴ", "LEVEL 12", "ＣＨ�
                           "★★★", "Ver_1.52"};
 
 struct Assets {
+    TempFolder dir{"plinoa-bench-render"};
     int bg1 = -1, bg2 = -1, block = -1;
     bool ok = false;
     Assets() {
-        std::string dir = testpng::ScratchDir("bench-render");
-        if (chdir(dir.c_str()) != 0) return;
+        if (dir.Root().empty()) return;
         std::vector<uint8_t> bg = testpng::Solid(640, 480, 30, 60, 90);
         for (size_t i = 0; i < bg.size(); i += 4) bg[i] = uint8_t(i / 4 % 640 / 3);
         testpng::Write("bg1.png", 640, 480, bg, false);
@@ -40,7 +41,7 @@ struct Assets {
         block = LoadGraphicFile("block.png");
         ok = bg1 != -1 && bg2 != -1 && block != -1;
     }
-    ~Assets() { EndLibrary(); }
+    ~Assets() { support::EndHeadlessKit(); }
 };
 
 Assets& Get() {

@@ -14,14 +14,13 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "tests/support/KitFixture.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestPng.h"
 
 class GameFolder : public support::HeadlessKitTest {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = testpng::ScratchDir(std::string("fw-") + info->name());
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        ASSERT_FALSE(dir_.Root().empty());
         ASSERT_EQ(mkdir("SaveData", 0755), 0);
         HeadlessKitTest::SetUp();
         if (HasFatalFailure()) return;
@@ -42,5 +41,5 @@ protected:
     }
     static bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-    std::string dir_;
+    TempFolder dir_{"plinoa-fw"};
 };

@@ -1,7 +1,7 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "tests/support/KitFixture.h"
-#include "tests/support/TestPng.h"
+#include "tests/support/TempFolder.h"
 #include "tools/genassets/AssetSet.h"
 
 #include <gtest/gtest.h>
@@ -31,19 +31,12 @@ std::string ReadAll(const std::string& path) {
 class AssetSet : public support::HeadlessKitTest {
 protected:
     void SetUp() override {
-        dir_ = testpng::ScratchDir("genassets");
+        ASSERT_FALSE(dir_.Root().empty());
         std::string error;
-        ASSERT_TRUE(genassets::WriteAssetSet(dir_, &error)) << error;
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        ASSERT_TRUE(genassets::WriteAssetSet(dir_.Root(), &error)) << error;
         HeadlessKitTest::SetUp();
     }
-    void TearDown() override {
-        HeadlessKitTest::TearDown();
-        // Out of the folder first: later tests start from the working folder.
-        EXPECT_EQ(chdir("/tmp"), 0);
-        std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
-    std::string dir_;
+    TempFolder dir_{"plinoa-genassets"};
 };
 
 TEST_F(AssetSet, PicturesLoadAtTheSizesAndCellsTheGameDrawsThem) {
@@ -238,7 +231,9 @@ TEST_F(AssetSet, SoundsAreDistinctWavesAndMusicIsVorbis) {
 }
 
 TEST(AssetSetOutput, IsTheSameOnEveryRunAndFailsOnAnUnwritableFolder) {
-    std::string a = testpng::ScratchDir("genassets-a"), b = testpng::ScratchDir("genassets-b");
+    TempFolder folderA("plinoa-genassets-a"), folderB("plinoa-genassets-b");
+    const std::string a = folderA.Root(), b = folderB.Root();
+    ASSERT_FALSE(a.empty() || b.empty());
     ASSERT_TRUE(genassets::WriteAssetSet(a, nullptr));
     ASSERT_TRUE(genassets::WriteAssetSet(b, nullptr));
     int files = 0;
@@ -254,7 +249,6 @@ TEST(AssetSetOutput, IsTheSameOnEveryRunAndFailsOnAnUnwritableFolder) {
     std::string error;
     EXPECT_FALSE(genassets::WriteAssetSet(a + "/plain-file", &error));
     EXPECT_NE(error.find("plain-file/Material/"), std::string::npos) << error;
-    std::system(("rm -rf '" + a + "' '" + b + "'").c_str());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "tests/support/KitFixture.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestPng.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,7 @@ namespace {
 class Controls : public support::HeadlessKitTest {
 protected:
     void SetUp() override {
-        dir_ = testpng::ScratchDir("controls");
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        ASSERT_FALSE(dir_.Root().empty());
         HeadlessKitTest::SetUp();
     }
     static void WriteWav(const char* path) {
@@ -45,7 +45,7 @@ protected:
         EXPECT_EQ(n.sounds, sounds) << when;
         EXPECT_EQ(n.fonts, fonts) << when;
     }
-    std::string dir_;
+    TempFolder dir_{"plinoa-controls"};
 };
 
 TEST_F(Controls, LiveHandlesFollowLoadsAndDeletes) {

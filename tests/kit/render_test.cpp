@@ -1,6 +1,7 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "tests/support/KitFixture.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestPng.h"
 
 #include <gtest/gtest.h>
@@ -31,12 +32,11 @@ void ExpectNear(Rgb c, int r, int g, int b, const char* where) {
 class Render : public support::HeadlessKitTest {
 protected:
     void SetUp() override {
-        dir_ = testpng::ScratchDir("render");
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        ASSERT_FALSE(dir_.Root().empty());
         HeadlessKitTest::SetUp();
     }
     void Fill(int r, int g, int b) { DrawRectangle(0, 0, 640, 480, MakeColorCode(r, g, b), 1); }
-    std::string dir_;
+    TempFolder dir_{"plinoa-render"};
 };
 
 TEST_F(Render, ColorCodesAreRgb565) {

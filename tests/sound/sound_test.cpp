@@ -3,6 +3,7 @@
 #include "kit/kit_test.h"
 #include "tests/support/KitFixture.h"
 #include "sound_files.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ float Ramp(int, double t) { return float((0.1 + 0.8 * t) * std::sin(2 * kPi * 44
 class SoundTest : public support::HeadlessKitTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(dir_.path().empty());
+        ASSERT_FALSE(dir_.Root().empty());
         HeadlessKitTest::SetUp();
         if (HasFatalFailure()) return;
         rate_ = kit_test::SoundMixRate();
@@ -74,7 +75,7 @@ protected:
         return worst;
     }
 
-    sound_files::TempDir dir_;
+    TempFolder dir_{"plinoa-sound"};
     int rate_ = 0;
 };
 
@@ -651,8 +652,8 @@ namespace {
 // from its own thread, and a play ends there as it does against the null output.
 // Plays 0.1 s of a constant level panned right and checks what was mixed.
 void PlayToTheEnd() {
-    sound_files::TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+    TempFolder dir("plinoa-sound");
+    ASSERT_FALSE(dir.Root().empty());
     kit_test::Reset();
     SetWindowTitle(support::OwnTitle().c_str());
     ASSERT_EQ(StartLibrary(), 0);

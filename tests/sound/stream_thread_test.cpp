@@ -5,6 +5,7 @@
 #include "tests/support/HeadlessKit.h"
 #include "archive/Stream.h"
 #include "sound_files.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,8 @@ namespace {
 float Tone(int c, double t) { return float((c ? 0.3 : 0.5) * std::sin(2 * 3.14159265358979 * (c ? 660 : 440) * t)); }
 
 TEST(SoundStreamThread, StreamedOggPlaysWhileOtherFilesOpenAndClose) {
-    sound_files::TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+    TempFolder dir("plinoa-sound");
+    ASSERT_FALSE(dir.Root().empty());
     ASSERT_TRUE(support::StartHeadlessKit());
     const int rate = kit_test::SoundMixRate();
     // 48 kHz, so the voice is resampled as it streams

@@ -15,6 +15,8 @@
 #include "framework/SaveData.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
+#include "tests/support/TempFolder.h"
 #include "tools/genassets/AssetSet.h"
 
 class HeadlessGame {
@@ -22,25 +24,22 @@ public:
     // sleepAdvancesClock: the frame limiter's sleeps move the scripted clock
     // (and mix the sound they cover), so frames run 17, 17, 16 ms apart as in
     // the game; without it the clock stands and sleeps return at once.
-    explicit HeadlessGame(const char* name, bool sleepAdvancesClock = true) {
-        char pattern[64];
-        std::snprintf(pattern, sizeof pattern, "/tmp/plinoa-%s-XXXXXX", name);
-        if (!mkdtemp(pattern)) {
+    explicit HeadlessGame(const char* name, bool sleepAdvancesClock = true)
+        : folder_(std::string("plinoa-") + name) {
+        if (folder_.Root().empty()) {
             error_ = "no scratch folder";
             return;
         }
-        root_ = pattern;
         std::string failed;
-        if (!genassets::WriteAssetSet(root_, &failed)) {
+        if (!genassets::WriteAssetSet(folder_.Root(), &failed)) {
             error_ = "cannot write " + failed;
             return;
         }
-        if (chdir(root_.c_str()) != 0 || mkdir("SaveData", 0755) != 0) {
-            error_ = "cannot enter " + root_;
+        if (mkdir("SaveData", 0755) != 0) {
+            error_ = "cannot make SaveData in " + folder_.Root();
             return;
         }
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
+        support::PrepareHeadlessKit();
         kit_test::SetClock(1000);
         kit_test::SetSleepAdvancesClock(sleepAdvancesClock);
         SetWindowIconResource(3257);
@@ -48,8 +47,6 @@ public:
         ChangeWindowMode(1);
         SetResetGraphicsOnModeChange(0);
         SetRunWhenInactive(1);
-        // A title of its own: the game refuses a second copy with the same one.
-        SetWindowTitle((std::string("plinoa-") + name + "-" + std::to_string(getpid())).c_str());
         SetLogFileOutput(0);
         SetFlipWaitForVBlank(0);
         SetUseArchives(1);
@@ -73,21 +70,16 @@ public:
             EndLibrary();
         }
         kit_test::Reset();
-        if (!root_.empty()) {
-            if (chdir("/") != 0) return;
-            std::error_code ec;
-            std::filesystem::remove_all(root_, ec);
-        }
     }
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 
     bool Ok() const { return started_; }
     const std::string& Error() const { return error_; }
-    const std::string& Root() const { return root_; }
+    const std::string& Root() const { return folder_.Root(); }
 
 private:
-    std::string root_;
+    TempFolder folder_;  // the working folder while the game lives
     std::string error_;
     bool started_ = false;
 };

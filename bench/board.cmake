@@ -1,2 +1,2 @@
 plinoa_bench(bench_board board_bench.cpp)
-target_link_libraries(bench_board PRIVATE plinoa_board)
+target_link_libraries(bench_board PRIVATE plinoa_board plinoa_kit_test)

@@ -11,6 +11,7 @@
 #include "framework/GameState.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ void Act(C_Field& f, uint32_t& script) {
 }
 
 void BM_TwoBoardFrames(benchmark::State& state) {
-    kit_test::Reset();
-    kit_test::UseHeadless(true);
-    SetWindowTitle(("board bench " + std::to_string(getpid())).c_str());
+    support::PrepareHeadlessKit();
     if (StartLibrary() != 0) {
         state.SkipWithError("kit did not start");
         return;

@@ -1,3 +1,3 @@
 pkg_check_modules(COM_BENCH_PNG REQUIRED IMPORTED_TARGET libpng)
 plinoa_bench(bench_com_draw com_draw_bench.cpp)
-target_link_libraries(bench_com_draw PRIVATE plinoa_board PkgConfig::COM_BENCH_PNG)
+target_link_libraries(bench_com_draw PRIVATE plinoa_board plinoa_kit_test PkgConfig::COM_BENCH_PNG)

@@ -9,6 +9,7 @@
 #include "framework/GameState.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 #include "tests/support/BoardAssets.h"
 #include "tests/support/BoardText.h"
 #include "tests/support/TempGame.h"
@@ -26,9 +27,7 @@ struct Scene {
     C_Field boards[2];
     C_Field bare[2];  // no images: what the board's own drawing logic costs
     Scene() {
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        SetWindowTitle(("bench-com-draw-" + std::to_string(getpid())).c_str());
+        support::PrepareHeadlessKit();
         StartLibrary();
         gameState.playMode = MODE_VS_COM;
         gameState.blockPattern = 1;

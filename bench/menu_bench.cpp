@@ -14,6 +14,8 @@
 #include "framework/SceneManager.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
+#include "tests/support/TempFolder.h"
 #include "screens/C_Menu.h"
 #include "tools/genassets/AssetSet.h"
 
@@ -22,19 +24,15 @@ namespace {
 // Arg: the page. The records page shows its endless table, the options page
 // its burning fuse, the remap page the navigation panel of two pads.
 void BM_MenuPageFrame(benchmark::State& state) {
-    char pattern[] = "/tmp/plinoa_bench_menu_XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    TempFolder dir("plinoa_bench_menu");
     std::string error;
-    const auto old = std::filesystem::current_path();
-    if (!genassets::WriteAssetSet(dir, &error) || chdir(dir.c_str()) != 0) {
+    if (dir.Root().empty() || !genassets::WriteAssetSet(dir.Root(), &error)) {
         state.SkipWithError("no asset folder");
         return;
     }
-    std::filesystem::create_directories("SaveData");
-    kit_test::Reset();
-    kit_test::UseHeadless(true);
+    dir.MakeDir("SaveData");
+    support::PrepareHeadlessKit();
     kit_test::SetPadCount(2);
-    SetWindowTitle(("menu bench " + std::to_string(getpid())).c_str());
     if (StartLibrary() != 0) {
         state.SkipWithError("kit did not start");
         return;
@@ -60,10 +58,7 @@ void BM_MenuPageFrame(benchmark::State& state) {
             loop.RunFrame();
         }
     }
-    EndLibrary();
-    kit_test::Reset();
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
+    support::EndHeadlessKit();
 }
 BENCHMARK(BM_MenuPageFrame)
     ->Arg(MENU_PAGE_RECORDS)

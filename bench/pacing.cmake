@@ -1,2 +1,2 @@
 plinoa_bench(bench_pacing pacing_bench.cpp)
-target_link_libraries(bench_pacing PRIVATE plinoa_program plinoa_genassets)
+target_link_libraries(bench_pacing PRIVATE plinoa_program plinoa_kit_test plinoa_genassets)

@@ -18,6 +18,7 @@
 #include "framework/SceneManager.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 #include "tests/support/TempGame.h"
 #include "tools/genassets/AssetSet.h"
 
@@ -38,10 +39,8 @@ void BM_FrameLoopPacing(benchmark::State& state) {
         return;
     }
     game.MakeDir("SaveData");
-    kit_test::Reset();
-    kit_test::UseHeadless(true);
+    support::PrepareHeadlessKit();
     kit_test::UseRealClock(true);
-    SetWindowTitle(("bench-pacing-" + std::to_string(getpid())).c_str());
     if (StartLibrary() != 0) {
         state.SkipWithError("the kit did not start");
         return;
@@ -69,8 +68,7 @@ void BM_FrameLoopPacing(benchmark::State& state) {
             if (loop.fpsFrameCount == 1 && !intervalsMs.empty()) windows.push_back(loop.fps);
         }
     }
-    EndLibrary();
-    kit_test::Reset();
+    support::EndHeadlessKit();
 
     if (intervalsMs.empty() || windows.size() < 2) {
         state.SkipWithError("too few frames");

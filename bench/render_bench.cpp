@@ -3,6 +3,8 @@
 #include "bench/BenchCompare.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestPng.h"
 
 #include <SDL2/SDL.h>
@@ -16,11 +18,11 @@ const char* kTexts[20] = {"SCORE 00012345", "ＮＥＸＴ", "LEVEL 12", "ＣＨ�
                           "★★★", "Ver_1.52"};
 
 struct Assets {
+    TempFolder dir{"plinoa-bench-render"};
     int bg1 = -1, bg2 = -1, block = -1;
     bool ok = false;
     Assets() {
-        std::string dir = testpng::ScratchDir("bench-render");
-        if (chdir(dir.c_str()) != 0) return;
+        if (dir.Root().empty()) return;
         std::vector<uint8_t> bg = testpng::Solid(640, 480, 30, 60, 90);
         for (size_t i = 0; i < bg.size(); i += 4) bg[i] = uint8_t(i / 4 % 640 / 3);
         testpng::Write("bg1.png", 640, 480, bg, false);
@@ -32,16 +34,14 @@ struct Assets {
                 blk[size_t(y * 26 + x) * 4 + 3] = uint8_t(edge == 0 ? 0 : edge < 3 ? 160 : 255);
             }
         testpng::Write("block.png", 26, 26, blk);
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        SetWindowTitle(("bench-render-" + std::to_string(getpid())).c_str());
+        support::PrepareHeadlessKit();
         if (StartLibrary() != 0) return;
         bg1 = LoadGraphicFile("bg1.png");
         bg2 = LoadGraphicFile("bg2.png");
         block = LoadGraphicFile("block.png");
         ok = bg1 != -1 && bg2 != -1 && block != -1;
     }
-    ~Assets() { EndLibrary(); }
+    ~Assets() { support::EndHeadlessKit(); }
 };
 
 Assets& Get() {

@@ -1,2 +1,2 @@
 plinoa_bench(bench_screens screens_bench.cpp)
-target_link_libraries(bench_screens PRIVATE plinoa_program plinoa_genassets)
+target_link_libraries(bench_screens PRIVATE plinoa_program plinoa_kit_test plinoa_genassets)

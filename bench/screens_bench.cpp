@@ -15,6 +15,8 @@
 #include "framework/SceneManager.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
+#include "tests/support/TempFolder.h"
 #include "tools/genassets/AssetSet.h"
 
 namespace {
@@ -23,20 +25,13 @@ namespace {
 class Folder {
 public:
     Folder() {
-        char pattern[] = "/tmp/plinoa_bench_screens_XXXXXX";
-        root_ = mkdtemp(pattern);
-        ok_ = genassets::WriteAssetSet(root_, nullptr);
-        std::filesystem::create_directories(root_ + "/SaveData");
-        std::filesystem::current_path(root_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        ok_ = !folder_.Root().empty() && genassets::WriteAssetSet(folder_.Root(), nullptr);
+        folder_.MakeDir("SaveData");
     }
     bool Ok() const { return ok_; }
 
 private:
-    std::string root_;
+    TempFolder folder_{"plinoa_bench_screens"};
     bool ok_ = false;
 };
 
@@ -46,9 +41,7 @@ void RunScene(benchmark::State& state, int sceneId) {
         state.SkipWithError("placeholder assets not written");
         return;
     }
-    kit_test::Reset();
-    kit_test::UseHeadless(true);
-    SetWindowTitle(("screens bench " + std::to_string(getpid())).c_str());
+    support::PrepareHeadlessKit();
     if (StartLibrary() != 0) {
         state.SkipWithError("kit did not start");
         return;

@@ -1,2 +1,2 @@
 plinoa_bench(bench_sound sound_bench.cpp)
-target_link_libraries(bench_sound PRIVATE plinoa_kit plinoa_sound_files)
+target_link_libraries(bench_sound PRIVATE plinoa_kit_test plinoa_sound_files)

@@ -11,7 +11,9 @@
 
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 #include "sound_files.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -20,9 +22,8 @@ float Music(int c, double t) {
 }
 
 bool Start(bool headless) {
-    kit_test::Reset();
+    support::PrepareHeadlessKit();
     kit_test::UseHeadless(headless);
-    SetWindowTitle(("sound bench " + std::to_string(getpid())).c_str());
     return StartLibrary() == 0;
 }
 
@@ -46,7 +47,7 @@ void Report(benchmark::State& state, Clock::time_point began, double audioSecond
 // 3 each of a compressed and a streamed Ogg, decoding included; arg 1: 16 WAV
 // voices, the mixer alone.
 void BM_Mix16Voices(benchmark::State& state) {
-    sound_files::TempDir dir;
+    TempFolder dir("plinoa-sound");
     if (!Start(true)) {
         state.SkipWithError("StartLibrary failed");
         return;
@@ -73,7 +74,7 @@ BENCHMARK(BM_Mix16Voices)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One minute of stereo 44.1 kHz Ogg decoded into memory (load type 0).
 void BM_DecodeOggMinute(benchmark::State& state) {
-    sound_files::TempDir dir;
+    TempFolder dir("plinoa-sound");
     if (!Start(true)) {
         state.SkipWithError("StartLibrary failed");
         return;
@@ -94,7 +95,7 @@ BENCHMARK(BM_DecodeOggMinute)->Unit(benchmark::kMillisecond);
 // is no sound card) while the main thread loads a scene's worth of sounds over
 // and over; starved counts the times the output found no samples ready.
 void BM_StreamWhileLoading(benchmark::State& state) {
-    sound_files::TempDir dir;
+    TempFolder dir("plinoa-sound");
     if (!Start(false)) {
         state.SkipWithError("no window or audio device");
         return;

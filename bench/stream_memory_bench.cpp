@@ -15,6 +15,7 @@
 #include "archive/ArchiveSettings.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 #include "tests/support/TempGame.h"
 #include "tools/Packer.h"
 #include "tools/genassets/AssetSet.h"
@@ -59,9 +60,7 @@ void BM_MenuStreamedTracks(benchmark::State& state) {
         std::filesystem::remove_all(game.Root() + "/Material");
         SetArchiveKey("bench key");
     }
-    kit_test::Reset();
-    kit_test::UseHeadless(true);
-    SetWindowTitle(("bench-stream-memory-" + std::to_string(getpid())).c_str());
+    support::PrepareHeadlessKit();
     SetUseArchives(1);
     SetArchiveExtension("w58");
     if (StartLibrary() != 0) {
@@ -81,8 +80,7 @@ void BM_MenuStreamedTracks(benchmark::State& state) {
         for (int h : handles) opened += h != -1;
         for (int h : handles) DeleteHandle(h);
     }
-    EndLibrary();
-    kit_test::Reset();
+    support::EndHeadlessKit();
     if (opened != 16) {
         state.SkipWithError("not every track opened");
         return;

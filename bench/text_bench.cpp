@@ -7,6 +7,7 @@
 
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 #include "kit/sjis.h"
 
 namespace {
@@ -14,9 +15,7 @@ namespace {
 // Arg 0: on screen; arg 1: clipped away, which leaves decoding, lookup and
 // layout without the pixel blending.
 void BM_TwentyTexts(benchmark::State& state) {
-    kit_test::Reset();
-    kit_test::UseHeadless(true);
-    SetWindowTitle(("text bench " + std::to_string(getpid())).c_str());
+    support::PrepareHeadlessKit();
     if (StartLibrary() != 0) {
         state.SkipWithError("StartLibrary failed");
         return;

@@ -82,7 +82,4 @@ void SystemSleep(unsigned int ms);
 // A message as one line "caption: text" on standard error, for where no box can be shown.
 void PrintMessage(const std::string& text, const std::string& caption);
 
-// The headless backend's scripted input and clock back to their start; kit_test::Reset calls it.
-void ResetHeadless();
-
 }  // namespace kit

@@ -3,7 +3,7 @@
 #include "kit/backend.h"
 #include "kit/internal.h"
 #include "kit/kit.h"
-#include "kit/kit_test.h"
+#include "kit/hooks.h"
 #include "kit/leakcheck.h"
 #include "kit/message_box.h"
 #include "kit/sjis.h"
@@ -710,10 +710,6 @@ Backend& SdlBackend() {
     return backend;
 }
 
-}  // namespace kit
-
-namespace kit_test {
-
 bool ReadPresentedFrame(std::vector<uint16_t>& out) {
     if (!s.renderer || !s.window) return false;
     int w = 0, h = 0;
@@ -740,4 +736,4 @@ bool ReadPresentedFrame(std::vector<uint16_t>& out) {
     return true;
 }
 
-}  // namespace kit_test
+}  // namespace kit

@@ -3,7 +3,7 @@
 #include "kit/kit.h"
 #include "kit/backend.h"
 #include "kit/internal.h"
-#include "kit/kit_test.h"
+#include "kit/hooks.h"
 #include "kit/mt19937.h"
 #include "kit/sjis.h"
 #include "archive/HostPath.h"
@@ -320,21 +320,13 @@ bool FileExists(const char* path) {
     return path && stat(ToHostPath(path).c_str(), &st) == 0;
 }
 
-// ---- test controls ----
+// ---- what the test controls set and read ----
 
-namespace kit_test {
+namespace kit {
 int PresentCount() { return g.presentCount; }
-LiveHandleCounts LiveHandles() {
-    LiveHandleCounts n;
-    n.graphics = kit::LiveGraphicCount();
-    n.sounds = kit::LiveSoundCount();
-    n.fonts = kit::LiveFontCount();
-    return n;
-}
 void RequestClose() { g.closeRequested = true; }
 
-void Reset() {
-    kit::ResetHeadless();
+void ResetCore() {
     g.presentCount = 0;
     g.closeRequested = false;
     g.closed = false;
@@ -343,8 +335,6 @@ void Reset() {
     g.settings.vsync = false;
     g.settings.title.clear();
     g_random = Mt19937();
-    kit::State() = kit::DrawState();
-    ClearLog();
-    EnableLog(false);
+    State() = DrawState();
 }
-}  // namespace kit_test
+}  // namespace kit

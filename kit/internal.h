@@ -61,7 +61,7 @@ inline uint16_t Pack565(int r, int g, int b) {
     return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-// Call log for tests. Cheap when disabled.
+// The call log (kit/hooks.h). Cheap when off.
 struct LogEntry;
 bool LogEnabled();
 void LogCall(const LogEntry& e);

@@ -1,24 +1,13 @@
 #pragma once
 // Test controls of the kit: the headless backend, scripted input and clock,
-// the back buffer and a log of calls. The game never calls these.
+// the back buffer and a log of calls. A library of their own (plinoa_kit_test)
+// that only tests and benchmarks link; the game never calls these.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace kit {
-
-struct LogEntry {
-    std::string op;    // e.g. "LoadGraphicFile", "DrawGraphic", "DrawText", "PlaySoundHandle"
-    std::string text;  // path or text bytes, as passed
-    int handle = -1;   // graphic, sound or font handle
-    int x = 0, y = 0;
-    int a = 0, b = 0;  // extra values: flags, sizes, play type, pan...
-    unsigned int color = 0;
-    int result = 0;
-};
-
-}  // namespace kit
+#include "kit/hooks.h"
 
 namespace kit_test {
 
@@ -94,11 +83,7 @@ LiveHandleCounts LiveHandles();
 // A copy of a graphic's pixels as the renderer keeps them: RGB565, and an
 // alpha byte per pixel unless the image is opaque. False for a handle that
 // names no graphic.
-struct GraphicPixels {
-    int w = 0, h = 0;
-    std::vector<uint16_t> rgb565;
-    std::vector<uint8_t> alpha;  // empty: opaque
-};
+using kit::GraphicPixels;
 bool CopyGraphicPixels(int graphic, GraphicPixels& out);
 
 }  // namespace kit_test

@@ -1,7 +1,7 @@
 // Software renderer into the RGB565 back buffer, graphic handles and PNG loading.
 #include "kit/kit.h"
 #include "kit/internal.h"
-#include "kit/kit_test.h"
+#include "kit/hooks.h"
 #include "archive/HostPath.h"
 #include "archive/Stream.h"
 
@@ -89,12 +89,11 @@ void FreeGraphic(int handle) {
 }
 
 // ---- logging ----
-bool g_logOn = false;
-std::vector<kit::LogEntry> g_log;
+kit::CallLog g_log;
 
 void Log(const char* op, const std::string& text, int handle, int x, int y, int a, int b,
          unsigned color, int result) {
-    if (!g_logOn) return;
+    if (!g_log.on) return;
     kit::LogEntry e;
     e.op = op;
     e.text = text;
@@ -105,7 +104,7 @@ void Log(const char* op, const std::string& text, int handle, int x, int y, int 
     e.b = b;
     e.color = color;
     e.result = result;
-    g_log.push_back(std::move(e));
+    g_log.entries.push_back(std::move(e));
 }
 
 // ---- pixel work ----
@@ -405,10 +404,11 @@ DrawTargetScope::~DrawTargetScope() {
 }
 
 DrawState& State() { return g_state; }
-bool LogEnabled() { return g_logOn; }
+bool LogEnabled() { return g_log.on; }
 void LogCall(const LogEntry& e) {
-    if (g_logOn) g_log.push_back(e);
+    if (g_log.on) g_log.entries.push_back(e);
 }
+CallLog& Calls() { return g_log; }
 
 void BlitCoverage(int x, int y, const uint8_t* coverage, int w, int h, int pitch, uint8_t r8,
                   uint8_t g8, uint8_t b8) {
@@ -560,50 +560,9 @@ int DeleteHandle(int handle) {
     return -1;
 }
 
-// ---- test controls ----
+// ---- what the test controls read ----
 
-namespace kit_test {
-const uint16_t* BackBuffer() { return g_back; }
-uint16_t Pixel(int x, int y) {
-    if (x < 0 || y < 0 || x >= kScreenW || y >= kScreenH) return 0;
-    return g_back[y * kScreenW + x];
-}
-void PixelRgb(int x, int y, int& r, int& g, int& b) {
-    uint8_t r8, g8, b8;
-    kit::Unpack565(Pixel(x, y), r8, g8, b8);
-    r = r8;
-    g = g8;
-    b = b8;
-}
-void EnableLog(bool enabled) { g_logOn = enabled; }
-const std::vector<kit::LogEntry>& Log() { return g_log; }
-void ClearLog() { g_log.clear(); }
-
-bool SaveBackBufferPng(const std::string& hostPath) {
-    FILE* f = fopen(hostPath.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<uint8_t> row(kScreenW * 3);
-    bool ok = false;
-    if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, f);
-        png_set_IHDR(png, info, kScreenW, kScreenH, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < kScreenH; ++y) {
-            for (int x = 0; x < kScreenW; ++x)
-                kit::Unpack565(g_back[y * kScreenW + x], row[x * 3], row[x * 3 + 1], row[x * 3 + 2]);
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-        ok = true;
-    }
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    fclose(f);
-    return ok;
-}
-
+namespace kit {
 bool CopyGraphicPixels(int graphic, GraphicPixels& out) {
     const Graphic* gr = FindGraphic(graphic);
     if (!gr) return false;
@@ -620,4 +579,4 @@ bool CopyGraphicPixels(int graphic, GraphicPixels& out) {
     }
     return true;
 }
-}  // namespace kit_test
+}  // namespace kit

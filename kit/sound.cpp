@@ -15,7 +15,7 @@
 #include "kit/kit.h"
 #include "kit/backend.h"
 #include "kit/internal.h"
-#include "kit/kit_test.h"
+#include "kit/hooks.h"
 #include "kit/sound_decode.h"
 #include "archive/Stream.h"
 
@@ -757,9 +757,9 @@ int SetSoundHandleLoopStart(int milliseconds, int sound) {
     return r;
 }
 
-// ---- test controls ----
+// ---- what the test controls set and read ----
 
-namespace kit_test {
+namespace kit {
 void CaptureSound(bool on) {
     std::lock_guard<std::mutex> lock(m.mix);
     m.capture = on;
@@ -788,4 +788,4 @@ int SoundStarvedCount() {
     std::lock_guard<std::mutex> lock(m.mix);
     return m.starved;
 }
-}  // namespace kit_test
+}  // namespace kit

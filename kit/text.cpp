@@ -24,7 +24,7 @@
 
 #include "kit/internal.h"
 #include "kit/kit.h"
-#include "kit/kit_test.h"
+#include "kit/hooks.h"
 #include "kit/sjis.h"
 
 namespace {

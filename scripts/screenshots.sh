@@ -20,10 +20,11 @@ export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
 work=$(mktemp -d /tmp/plinoa-shots.XXXXXX)
-xvfb= game=
+game=
+source "$root/scripts/xvfb.sh"
 cleanup() {
   if [ -n "$game" ]; then kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,16 +33,8 @@ fail() { echo "screenshots.sh: $*" >&2; exit 1; }
 
 "$root/scripts/layout-game.sh" "$build" "$work/game"
 
-# A display of our own: the server picks a free number and tells it on fd 3.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 200); do
-  grep -q . "$work/display" 2>/dev/null && break
-  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-export DISPLAY=:$(head -1 "$work/display")
-[ "$DISPLAY" != ":" ] || fail "Xvfb named no display"
+# A display of our own, its number taken machine-wide.
+start_xvfb 640x480x24 || fail "Xvfb did not start"
 
 # The game lets one copy run per network namespace: a namespace of its own keeps
 # it clear of other copies on this machine. It reaches the display through the

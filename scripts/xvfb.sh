@@ -7,7 +7,7 @@
 # socket in /tmp/.X11-unix (through which a client in another namespace reaches
 # the server). A number is taken machine-wide by a lock on /tmp/.X<n>-lock,
 # which the system drops with its holders, past any number whose socket is
-# there; tests/e2e/Harness.cpp takes its numbers the same way.
+# there; tests/support/Xserver.cpp takes its numbers the same way.
 start_xvfb() {
   local screen=$1 t n lock ready
   ready=$(mktemp)

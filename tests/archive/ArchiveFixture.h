@@ -5,7 +5,7 @@
 #include "archive/FileLayer.h"
 #include "tools/Packer.h"
 
-#include "TempDir.h"
+#include "tests/support/TempFolder.h"
 
 #include <string>
 
@@ -41,7 +41,7 @@ inline PackOptions Options(int version, bool store = false, uint32_t codePage = 
 }
 
 inline void WriteArchive(const std::string& hostPath, const PackNode& root, const PackOptions& o) {
-    TempDir::Write(hostPath, BuildArchive(root, o));
+    TempFolder::Write(hostPath, BuildArchive(root, o));
 }
 
 // Game settings for archive tests: routed set in place, our key and extension.

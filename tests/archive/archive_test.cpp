@@ -170,7 +170,7 @@ protected:
         std::lock_guard<std::mutex> guard(ArchiveLock());
         ReleaseIdleArchives();
     }
-    TempDir dir;
+    TempFolder dir{"plinoa-archive"};
 };
 
 PackNode GameMaterial() {
@@ -181,10 +181,10 @@ PackNode GameMaterial() {
 
 TEST_F(ArchiveTest, LookupPicksTheArchiveOfTheShallowestFolder) {
     WriteArchive("MATERIAL.w58", GameMaterial(), Options(5));
-    TempDir::Write("Material/CG/BG/x.png", "loose");        // under an archive: never read
-    TempDir::Write("Material/CG/BG/Back.png", "loose too");
-    TempDir::Write("OreBgm/OreBgm_1.ogg", "custom");        // no archive on the path
-    TempDir::Write("Materials/x.png", "other folder");
+    TempFolder::Write("Material/CG/BG/x.png", "loose");        // under an archive: never read
+    TempFolder::Write("Material/CG/BG/Back.png", "loose too");
+    TempFolder::Write("OreBgm/OreBgm_1.ogg", "custom");        // no archive on the path
+    TempFolder::Write("Materials/x.png", "other folder");
     struct Case {
         const char* path;
         std::string content;
@@ -291,7 +291,7 @@ TEST_F(ArchiveTest, MemberLookupInsideTheArchive) {
 
 TEST_F(ArchiveTest, KeysFallbackAndRefusedArchives) {
     PackNode root = Folder("", {File("m.txt", "from the archive")});
-    TempDir::Write("Material/m.txt", "loose");
+    TempFolder::Write("Material/m.txt", "loose");
     PackOptions fallback = Options(5);
     fallback.fallbackKey = true;
     WriteArchive("MATERIAL.w58", root, fallback);
@@ -319,7 +319,7 @@ TEST_F(ArchiveTest, KeysFallbackAndRefusedArchives) {
     // Version 6 is refused.
     PlainV5 v6(BuildArchive(root, Options(5)));
     Store16(v6.U(2), 6);
-    TempDir::Write("MATERIAL.w58", v6.Scrambled());
+    TempFolder::Write("MATERIAL.w58", v6.Scrambled());
     EXPECT_EQ(ReadThroughTable("Material/m.txt"), "loose");
     EXPECT_EQ(ArchiveCount(), 0);
 }
@@ -336,7 +336,7 @@ TEST_F(ArchiveTest, KeystreamPositionsPerVersion) {
             size_t length = a.size() - dataA - (a.size() - dataA - 0) + 200;
             bool same = a.compare(dataA, length, b, dataB, length) == 0;
             EXPECT_EQ(same, version == 5) << version << store;
-            TempDir::Write("MATERIAL.w58", b);
+            TempFolder::Write("MATERIAL.w58", b);
             EXPECT_EQ(ReadThroughTable("Material/b.bin"), Pattern(500, 2)) << version << store;
             std::lock_guard<std::mutex> guard(ArchiveLock());
             ReleaseIdleArchives();
@@ -408,7 +408,7 @@ TEST_F(ArchiveTest, MemberReadSeekTellAndEnd) {
 
 TEST_F(ArchiveTest, HandlesAndReferences) {
     WriteArchive("MATERIAL.w58", Folder("", {File("a", "A"), File("b", "B")}), Options(5));
-    TempDir::Write("loose.txt", "L");
+    TempFolder::Write("loose.txt", "L");
     StreamHandle h0 = StreamOpen("Material/a", 0, 1, 0);
     EXPECT_EQ(uintptr_t(h0), 0xF0000000u);
     StreamHandle h1 = StreamOpen("loose.txt", 0, 1, 0);
@@ -457,7 +457,7 @@ TEST_F(ArchiveTest, CacheNeedsASeparatorAfterThePrefix) {
 // A game folder whose archive path is exactly the limit of 255 characters, or
 // one past it; the members' full paths pass the limit either way.
 TEST_F(ArchiveTest, LongFoldersFindTheArchivesThatFitAndReadLooseFilesPastThem) {
-    const size_t here = 2 + dir.path().size();  // "Z:" and the fixture's plain ASCII folder
+    const size_t here = 2 + dir.Root().size();  // "Z:" and the fixture's plain ASCII folder
     struct Case {
         size_t archivePathLength;
         bool archive, loose;
@@ -475,13 +475,13 @@ TEST_F(ArchiveTest, LongFoldersFindTheArchivesThatFitAndReadLooseFilesPastThem) 
         // "<folder>\<name>\MATERIAL.w58"; a name of its own per case, so no archive is met twice.
         std::string name = std::to_string(n++);
         name += std::string(c.archivePathLength - here - 1 - strlen("\\MATERIAL.w58") - name.size(), 'g');
-        TempDir::MakeDir(name);
+        TempFolder::MakeDirs(name);
         ASSERT_EQ(chdir(name.c_str()), 0);
         if (c.archive) WriteArchive("MATERIAL.w58", GameMaterial(), Options(5));
-        if (c.loose) TempDir::Write("Material/CG/BG/Back.png", "loose");
+        if (c.loose) TempFolder::Write("Material/CG/BG/Back.png", "loose");
         EXPECT_EQ(ReadThroughTable("Material/CG/BG/Back.png"), c.content);
         EXPECT_EQ(ReadThroughTable("./Material/CG/BG/Back.png"), c.content) << "twice, through the cache";
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        ASSERT_EQ(chdir(dir.Root().c_str()), 0);
     }
 }
 
@@ -489,12 +489,12 @@ TEST_F(ArchiveTest, FullTableReleasesIdleArchives) {
     std::lock_guard<std::mutex> guard(ArchiveLock());
     ReleaseIdleArchives();
     std::string bytes = BuildArchive(Folder("", {File("a", "A")}), Options(5));
-    TempDir::Write("keep.w58", bytes);
+    TempFolder::Write("keep.w58", bytes);
     int kept = AcquireArchive(-1, "keep.w58");
     ASSERT_GE(kept, 0);
     for (int i = 0; i < MAX_ARCHIVES; ++i) {
         std::string name = "a" + std::to_string(i) + ".w58";
-        TempDir::Write(name, bytes);
+        TempFolder::Write(name, bytes);
         int index = AcquireArchive(-1, name.c_str());
         ASSERT_GE(index, 0) << i;
         if (i < MAX_ARCHIVES - 1) {
@@ -555,8 +555,8 @@ TEST_F(ArchiveTest, DamagedArchivesNeverOpenWhatTheyCannotHold) {
          }), none, none},
     };
     for (const Case& c : cases) {
-        TempDir::Write("MATERIAL.w58", c.bytes);
-        TempDir::Write("Material/m.bin", "loose");
+        TempFolder::Write("MATERIAL.w58", c.bytes);
+        TempFolder::Write("Material/m.bin", "loose");
         C_Archive a;
         EXPECT_EQ(OpenArchiveFile(&a, "MATERIAL.w58", kTestKey) == 0, c.mContent != loose) << c.what;
         CloseArchive(&a);
@@ -602,8 +602,8 @@ TEST_F(ArchiveTest, FindsListArchiveFolders) {
 // that cannot be opened: nothing waits on it, a loose file is missing and an
 // archive is no archive, so the walk goes on to the loose files.
 TEST_F(ArchiveTest, ThingsThatAreNotFilesCountAsMissing) {
-    TempDir::Write("Material/CG/m.png", "loose member");
-    TempDir::MakeDir("OreBgm");
+    TempFolder::Write("Material/CG/m.png", "loose member");
+    TempFolder::MakeDirs("OreBgm");
     struct Thing {
         const char* what;
         int (*make)(const char* path);

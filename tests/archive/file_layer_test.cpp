@@ -3,7 +3,7 @@
 #include "archive/HostPath.h"
 #include "archive/Stream.h"
 
-#include "TempDir.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,10 @@ namespace {
 const char kKanjiHost[] = "\xe8\xa1\xa8";  // 表 in UTF-8
 
 TEST(HostPath, ResolvesCaseSeparatorsAndTrailBytes) {
-    TempDir dir;
-    TempDir::Write("SaveData/HiScore.dat", "x");
-    TempDir::Write("Material/CG/InterFace/FieldBack.png", "x");
-    TempDir::Write(std::string(kKanjiHost) + "/a.txt", "x");
+    TempFolder dir("plinoa-archive");
+    TempFolder::Write("SaveData/HiScore.dat", "x");
+    TempFolder::Write("Material/CG/InterFace/FieldBack.png", "x");
+    TempFolder::Write(std::string(kKanjiHost) + "/a.txt", "x");
     struct Case {
         const char* game;
         std::string host;
@@ -41,7 +41,7 @@ TEST(HostPath, ResolvesCaseSeparatorsAndTrailBytes) {
     };
     for (const Case& c : cases) EXPECT_EQ(ToHostPath(c.game), c.host) << c.game;
 
-    std::string cwd = dir.path();
+    std::string cwd = dir.Root();
     EXPECT_EQ(ToHostPath(("Z:" + cwd + "/SAVEDATA/hiscore.dat").c_str()), cwd + "/SaveData/HiScore.dat");
     EXPECT_EQ(ToHostPath("Z:\\"), "/");
     EXPECT_EQ(ToHostPath("\\tmp"), "/tmp");
@@ -62,15 +62,15 @@ TEST(HostPath, FileLayerFormOfHostPaths) {
 // "¥" (CP932 0x5C) inside a name, and the host's own characters of the
 // user-defined area, which the first stand-in codes would read as.
 TEST(HostPath, FoldersWithoutAnExactFormComeBackAsTheyAre) {
-    TempDir dir;
+    TempFolder dir("plinoa-archive");
     const std::string names[] = {u8"Téléchargements", u8"Música — 2024〜", u8"a−b", "caf\xe9",  "\xff\xc3",
                                  "back\\slash",      u8"¥",               u8"\uE03F", u8"\uE040", u8"\uE000"};
-    for (const std::string& name : names) TempDir::Write(name + "/own.txt", name);
-    std::string base = "Z:" + dir.path();  // the fixture's folder is plain ASCII
+    for (const std::string& name : names) TempFolder::Write(name + "/own.txt", name);
+    std::string base = "Z:" + dir.Root();  // the fixture's folder is plain ASCII
     std::replace(base.begin(), base.end(), '/', '\\');
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        const std::string host = dir.path() + "/" + name;
+        const std::string host = dir.Root() + "/" + name;
         const std::string layer = FromHostPath(host);
         ASSERT_EQ(layer.compare(0, base.size() + 1, base + "\\"), 0);
         // The name is one whole component: ".." steps over all of it.
@@ -131,18 +131,18 @@ TEST(FullPath, UpperTwinAndLimits) {
 }
 
 TEST(FullPath, CurrentFolderIsTheBase) {
-    TempDir dir;
+    TempFolder dir("plinoa-archive");
     char out[kFullPathSize];
     ASSERT_EQ(ConvertFullPath("Snd/a.wav", out, nullptr), 0);
-    EXPECT_EQ(std::string(out), FromHostPath(dir.path()) + "\\Snd\\a.wav");
+    EXPECT_EQ(std::string(out), FromHostPath(dir.Root()) + "\\Snd\\a.wav");
     char buf[kDirBufferSize];
-    EXPECT_EQ(DiskGetDir(buf), int(FromHostPath(dir.path()).size()));
-    EXPECT_EQ(std::string(buf), FromHostPath(dir.path()));
+    EXPECT_EQ(DiskGetDir(buf), int(FromHostPath(dir.Root()).size()));
+    EXPECT_EQ(std::string(buf), FromHostPath(dir.Root()));
 }
 
 TEST(DiskSet, ReadSeekTellAndEnd) {
-    TempDir dir;
-    TempDir::Write("Ten.bin", "0123456789");
+    TempFolder dir("plinoa-archive");
+    TempFolder::Write("Ten.bin", "0123456789");
     StreamHandle s = DiskOpen("TEN.BIN", 0, 1, 0);
     ASSERT_NE(s, 0);
     char buf[16] = {};
@@ -175,19 +175,19 @@ TEST(DiskSet, ReadSeekTellAndEnd) {
     EXPECT_EQ(DiskClose(s), 0);
 
     EXPECT_EQ(DiskOpen("missing.bin", 0, 1, 0), 0);
-    TempDir::MakeDir("Folder");
+    TempFolder::MakeDirs("Folder");
     EXPECT_EQ(DiskOpen("Folder", 0, 1, 0), 0);
 }
 
 TEST(DiskSet, ChangeDirAndFind) {
-    TempDir dir;
-    TempDir::Write("Sub/One.png", "1");
-    TempDir::Write("Sub/Two.PNG", "22");
-    TempDir::Write("Sub/Three.wav", "333");
+    TempFolder dir("plinoa-archive");
+    TempFolder::Write("Sub/One.png", "1");
+    TempFolder::Write("Sub/Two.PNG", "22");
+    TempFolder::Write("Sub/Three.wav", "333");
     EXPECT_NE(DiskChangeDir("SUB"), 0);
     char buf[kDirBufferSize];
     DiskGetDir(buf);
-    EXPECT_EQ(std::string(buf), FromHostPath(dir.path()) + "\\Sub");
+    EXPECT_EQ(std::string(buf), FromHostPath(dir.Root()) + "\\Sub");
     EXPECT_EQ(DiskChangeDir("nowhere"), 0);
     EXPECT_NE(DiskChangeDir(".."), 0);
 
@@ -277,8 +277,8 @@ TEST(StreamTable, DefaultSetFollowsTheMode) {
 }
 
 TEST(StreamTable, ReaderTablesAndDispatchers) {
-    TempDir dir;
-    TempDir::Write("f.bin", "hello");
+    TempFolder dir("plinoa-archive");
+    TempFolder::Write("f.bin", "hello");
     bool first = InitFileHandles() == 0;
     EXPECT_EQ(InitFileHandles(), -1);
     StreamOps* ops = GetFileStreamOps();

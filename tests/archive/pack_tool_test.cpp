@@ -13,11 +13,11 @@ namespace {
 int Pack(const std::string& args) { return system((std::string(PACK_TOOL) + " " + args + " 2>/dev/null").c_str()); }
 
 TEST(PackTool, PacksAFolderThatTheGameReads) {
-    TempDir dir;
+    TempFolder dir("plinoa-archive");
     UseGameSettings();
     SetArchiveKey(PLINOA_ARCHIVE_KEY);
-    TempDir::Write("src/CG/InterFace/FieldBack.png", Pattern(9000, 1));
-    TempDir::Write("src/Snd/\xe8\xa1\xa8.wav", Pattern(700, 2));  // 表 in a host name
+    TempFolder::Write("src/CG/InterFace/FieldBack.png", Pattern(9000, 1));
+    TempFolder::Write("src/Snd/\xe8\xa1\xa8.wav", Pattern(700, 2));  // 表 in a host name
     struct Case {
         const char* args;
         int version;
@@ -58,7 +58,7 @@ TEST(PackTool, PacksOnlyWhatShrinksByAtLeastFivePercent) {
     };
     std::vector<PackNode> files;
     for (const Case& c : cases) files.push_back(File(std::to_string(files.size()) + ".bin", c.data));
-    TempDir dir;
+    TempFolder dir("plinoa-archive");
     UseGameSettings();
     PlainV5 plain(BuildArchive(Folder("", files), Options(5)));
     for (size_t i = 0; i < files.size(); ++i) {

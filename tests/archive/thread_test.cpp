@@ -10,7 +10,7 @@
 namespace {
 
 TEST(Threads, StreamedMemberReadsWhileOthersOpenAndClose) {
-    TempDir dir;
+    TempFolder dir("plinoa-archive");
     UseGameSettings();
     InitArchiveTable();
     const std::string music = Pattern(300000, 7);
@@ -20,7 +20,7 @@ TEST(Threads, StreamedMemberReadsWhileOthersOpenAndClose) {
                  Options(5));
     PackOptions stored = Options(4, true);
     WriteArchive("OREBGM.w58", Folder("", {File("OreBgm_1.ogg", music)}), stored);
-    TempDir::Write("loose/a.txt", "loose file");
+    TempFolder::Write("loose/a.txt", "loose file");
 
     for (const char* path : {"Material/Snd/BGM/menu.ogg", "OreBgm/OreBgm_1.ogg"}) {
         StreamHandle streamed = StreamOpen(path, 0, 1, 0);

@@ -8,13 +8,13 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "board/Field.h"
 #include "framework/GameState.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "tests/support/BoardText.h"
+#include "tests/support/KitFixture.h"
 #include "tests/support/RefRandom.h"
 
 namespace boardtest {
@@ -48,14 +48,11 @@ constexpr const char* kFloor15 = "WGWGWGW";
 
 using reftest::RefRandom;
 
-class FieldTest : public ::testing::Test {
+class FieldTest : public support::HeadlessKitTest {
 protected:
     void SetUp() override {
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        // One title per process: the kit refuses a second copy with the same title.
-        SetWindowTitle(("board test " + std::to_string(getpid())).c_str());
-        ASSERT_EQ(StartLibrary(), 0);
+        HeadlessKitTest::SetUp();
+        if (HasFatalFailure()) return;
         gameState = GameState();
         field = std::make_unique<C_Field>();
         field->NewGame(0, 1, 1, false, false, 16, MODE_ENDLESS);
@@ -63,7 +60,7 @@ protected:
     }
     void TearDown() override {
         field.reset();
-        EndLibrary();
+        HeadlessKitTest::TearDown();
     }
     C_Field& F() { return *field; }
     std::unique_ptr<C_Field> field;
@@ -71,12 +68,8 @@ protected:
 
 }  // namespace boardtest
 
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include "framework/Owners.h"
+#include "tests/support/TempGame.h"
 
 namespace boardtest {
 
@@ -85,39 +78,25 @@ namespace boardtest {
 class SoundFieldTest : public FieldTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/board-sound-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        ASSERT_NE(getcwd(oldDir_, sizeof oldDir_), nullptr);
-        for (const char* sub : {"/Material", "/Material/Snd", "/Material/Snd/SE"})
-            mkdir((dir_ + sub).c_str(), 0755);
         const char* names[] = {"launch.wav", "Erase.wav", "Move.wav", "Explosion.wav", "Alert03.wav", "7140-33.wav"};
-        for (const char* n : names) WriteWav(dir_ + "/Material/Snd/SE/" + n);
-        for (int i = 1; i <= 10; ++i) WriteWav(dir_ + "/Material/Snd/SE/Rensa" + std::to_string(i) + ".wav");
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        for (const char* n : names) game_.WriteFile(std::string("Material/Snd/SE/") + n, Wav());
+        for (int i = 1; i <= 10; ++i) game_.WriteFile("Material/Snd/SE/Rensa" + std::to_string(i) + ".wav", Wav());
         FieldTest::SetUp();
         kit_test::EnableLog(true);
-    }
-    void TearDown() override {
-        FieldTest::TearDown();
-        if (chdir(oldDir_) != 0) ADD_FAILURE() << "cannot return to " << oldDir_;
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
     }
     int Plays(const std::shared_ptr<C_Sound>& sound) {
         int n = 0;
         for (const kit::LogEntry& e : kit_test::Log()) n += e.op == "PlaySoundHandle" && e.handle == sound->handle;
         return n;
     }
-    static void WriteWav(const std::string& path) {
+    static std::string Wav() {
         const int samples = 800;
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) return;
-        auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-        auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-        std::fwrite("RIFF", 1, 4, f);
+        std::string f;
+        auto u32 = [&f](uint32_t v) { f.append(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&f](uint16_t v) { f.append(reinterpret_cast<const char*>(&v), 2); };
+        f += "RIFF";
         u32(36 + samples * 2);
-        std::fwrite("WAVEfmt ", 1, 8, f);
+        f += "WAVEfmt ";
         u32(16);
         u16(1);
         u16(1);
@@ -125,16 +104,14 @@ protected:
         u32(16000);
         u16(2);
         u16(16);
-        std::fwrite("data", 1, 4, f);
+        f += "data";
         u32(samples * 2);
         for (int i = 0; i < samples; ++i) u16(uint16_t((i % 20) * 1000));
-        std::fclose(f);
+        return f;
     }
 
-    std::string dir_;
-
-private:
-    char oldDir_[4096] = {};
+    TempGame game_;  // the working folder while the test runs
+    const std::string dir_ = game_.Root();
 };
 
 }  // namespace boardtest

@@ -14,24 +14,22 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "tests/support/BoardText.h"
+#include "tests/support/KitFixture.h"
 #include "tests/support/RefRandom.h"
 
 namespace {
 
 enum { B = 1, R = 2, W = 3, G = 4, Y = 5 };
 
-class Com : public ::testing::Test {
+class Com : public support::HeadlessKitTest {
 protected:
     C_Field f;
     void SetUp() override {
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        SetWindowTitle(("com-test-" + std::to_string(getpid())).c_str());  // tests run side by side
-        ASSERT_EQ(StartLibrary(), 0);
+        HeadlessKitTest::SetUp();
+        if (HasFatalFailure()) return;
         gameState = GameState();
         gameState.playMode = MODE_VS_COM;
     }
-    void TearDown() override { EndLibrary(); }
 
     void Start(int comLevel, int seed = 1) {
         f.NewGame(0, 1, seed, true, true, comLevel, MODE_VS_COM);

@@ -15,23 +15,22 @@
 #include "kit/kit_test.h"
 #include "tests/support/BoardAssets.h"
 #include "tests/support/BoardText.h"
+#include "tests/support/KitFixture.h"
 #include "tests/support/TempGame.h"
 
 namespace {
 
 enum { B = 1, R = 2, W = 3, G = 4, Y = 5 };
 
-class Draw : public ::testing::Test {
+class Draw : public support::HeadlessKitTest {
 protected:
     TempGame game;
     C_Field boards[2];
 
     void SetUp() override {
         boardassets::Write(game);
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        SetWindowTitle(("draw-test-" + std::to_string(getpid())).c_str());  // tests run side by side
-        ASSERT_EQ(StartLibrary(), 0);
+        HeadlessKitTest::SetUp();
+        if (HasFatalFailure()) return;
         gameState = GameState();
         gameState.playMode = MODE_VS_COM;
         gameState.blockPattern = 1;
@@ -45,7 +44,7 @@ protected:
     }
     void TearDown() override {
         for (C_Field& f : boards) f.ReleaseRoundImages();
-        EndLibrary();
+        HeadlessKitTest::TearDown();
     }
 
     C_Field& Board(int p) { return boards[p - 1]; }

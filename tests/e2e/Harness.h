@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/GameFolder.h"
+#include "tests/support/Processes.h"
+#include "tests/support/Xserver.h"
+
 struct xcb_connection_t;
 
 namespace e2e {
@@ -35,33 +39,9 @@ bool Near(Rgb a, Rgb b, int tolerance = 10);
 // be made, a start that another copy refuses is tried again for minutes.
 bool OwnNetwork();
 
-// Runs a program to its end (killed after timeoutMs), returning its exit code
-// or -1; stdout goes to out when given.
-int Run(const std::vector<std::string>& argv, std::string* out = nullptr, int timeoutMs = 10000);
-
-// An Xvfb of 640 x 480 (or the size given) that only this test uses, so no
-// other window takes the key focus or covers the game. A window manager, when
-// asked for, lets a window go full screen as on a desktop.
-class Xserver {
-public:
-    explicit Xserver(int width = 640, int height = 480, bool windowManager = false);
-    ~Xserver();
-    bool Ok() const { return !display_.empty(); }
-    const std::string& Display() const { return display_; }
-    // Ends the server, as a display that goes away under its programs.
-    void Stop();
-
-private:
-    bool StartWindowManager();
-
-    pid_t pid_ = -1;
-    pid_t wmPid_ = -1;
-    std::string display_, lock_;
-    int lockFd_ = -1;
-};
-
-// A copy of a prepared game folder in a scratch place.
-std::string CopyGameFolder(const std::string& prepared, const std::string& name);
+using support::CopyGameFolder;
+using support::Run;
+using support::Xserver;
 
 // Whom a program runs as: the test's own user, or another one's ids (which
 // takes a test that runs as root).

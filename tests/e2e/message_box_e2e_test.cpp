@@ -20,6 +20,7 @@
 #include "kit/message_box.h"
 #include "tests/e2e/Harness.h"
 #include "tests/e2e/Screens.h"
+#include "tests/support/HeadlessKit.h"
 
 namespace {
 
@@ -48,10 +49,7 @@ struct Reference {
 };
 
 bool DrawReference(const char* text, Reference& out) {
-    kit_test::Reset();
-    kit_test::UseHeadless(true);
-    SetWindowTitle(("message-box-e2e-" + std::to_string(getpid())).c_str());
-    if (StartLibrary() != 0) return false;
+    if (!support::StartHeadlessKit()) return false;
     SetDrawBrightness(255, 255, 255);
     DrawRectangle(0, 0, 640, 480, MakeColorCode(kit::kBoxBack[0], kit::kBoxBack[1], kit::kBoxBack[2]), 1);
     const int font = CreateFontToHandle(kit::kBoxFontFace, kit::kBoxFontSize, 0, 18);
@@ -67,7 +65,7 @@ bool DrawReference(const char* text, Reference& out) {
             const Rgb c = Widen565(kit_test::Pixel(x, y));
             for (int channel : {c.r, c.g, c.b}) out.pixels.rgb.push_back(static_cast<unsigned char>(channel));
         }
-    EndLibrary();
+    support::EndHeadlessKit();
     return true;
 }
 

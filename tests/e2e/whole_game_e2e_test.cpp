@@ -21,6 +21,7 @@
 #include "kit/kit_test.h"
 #include "tests/e2e/Harness.h"
 #include "tests/e2e/Screens.h"
+#include "tests/support/HeadlessKit.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int Since(Clock::time_point t) {
 class TextKit {
 public:
     ~TextKit() {
-        if (started_) EndLibrary();
+        if (started_) support::EndHeadlessKit();
     }
     // The pixels that a text covers fully in the game's font face: where the
     // game draws that text, they show its main colour.
@@ -66,9 +67,7 @@ private:
     bool Start() {
         if (!tried_) {
             tried_ = true;
-            kit_test::UseHeadless(true);
-            SetWindowTitle(("whole-game-e2e-" + std::to_string(getpid())).c_str());
-            started_ = StartLibrary() == 0;
+            started_ = support::StartHeadlessKit();
         }
         return started_;
     }

@@ -13,27 +13,21 @@
 #include "framework/SaveData.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/KitFixture.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestPng.h"
 
-class GameFolder : public ::testing::Test {
+class GameFolder : public support::HeadlessKitTest {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = testpng::ScratchDir(std::string("fw-") + info->name());
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        ASSERT_FALSE(dir_.Root().empty());
         ASSERT_EQ(mkdir("SaveData", 0755), 0);
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        SetWindowTitle(("framework-test-" + std::to_string(getpid())).c_str());
-        ASSERT_EQ(StartLibrary(), 0);
+        HeadlessKitTest::SetUp();
+        if (HasFatalFailure()) return;
         gameState = GameState{};
         hiScoreRecord = HiScoreRecord{};
         optionData = OptionData{};
         hiScoreFileStatus = HiScoreFileStatus{};
-    }
-    void TearDown() override {
-        EndLibrary();
-        kit_test::Reset();
     }
 
     static void Write(const std::string& path, const std::string& bytes) {
@@ -47,5 +41,5 @@ protected:
     }
     static bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-    std::string dir_;
+    TempFolder dir_{"plinoa-fw"};
 };

@@ -16,6 +16,7 @@
 #include "archive/ArchiveSettings.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 
 constexpr char kFuzzKey[] = "Vorna61#QT";
 
@@ -46,8 +47,7 @@ inline void EnterGameFolder() {
     FuzzFolder() = tmpl;
     for (const char* d : {"SaveData", "OreBgm", "Material", "Material/CG", "Material/Snd"})
         if (mkdir(d, 0755) != 0) abort();
-    kit_test::UseHeadless(true);
-    SetWindowTitle(("plinoa-fuzz-" + std::to_string(getpid())).c_str());
+    support::PrepareHeadlessKit();
     SetUseArchives(1);
     SetArchiveExtension("w58");
     SetArchiveKey(kFuzzKey);

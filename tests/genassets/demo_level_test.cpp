@@ -17,6 +17,7 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "screens/C_Title.h"
+#include "tests/support/HeadlessKit.h"
 #include "tests/support/TempGame.h"
 #include "tools/genassets/AssetSet.h"
 
@@ -42,10 +43,8 @@ public:
             return;
         }
         game_.MakeDir("SaveData");
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
+        support::PrepareHeadlessKit();
         kit_test::SetClock(clockStart);
-        SetWindowTitle(("genassets-demo-" + std::to_string(getpid())).c_str());
         if (StartLibrary() != 0) {
             error_ = "the kit did not start";
             return;

@@ -1,6 +1,7 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
-#include "tests/support/TestPng.h"
+#include "tests/support/KitFixture.h"
+#include "tests/support/TempFolder.h"
 #include "tools/genassets/AssetSet.h"
 
 #include <gtest/gtest.h>
@@ -27,26 +28,15 @@ std::string ReadAll(const std::string& path) {
 
 // The set is written once per test into a scratch folder, which becomes the
 // working folder so the kit opens the game's own relative paths.
-class AssetSet : public ::testing::Test {
+class AssetSet : public support::HeadlessKitTest {
 protected:
     void SetUp() override {
-        dir_ = testpng::ScratchDir("genassets");
+        ASSERT_FALSE(dir_.Root().empty());
         std::string error;
-        ASSERT_TRUE(genassets::WriteAssetSet(dir_, &error)) << error;
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        SetWindowTitle(("genassets-test-" + std::to_string(getpid())).c_str());
-        ASSERT_EQ(StartLibrary(), 0);
+        ASSERT_TRUE(genassets::WriteAssetSet(dir_.Root(), &error)) << error;
+        HeadlessKitTest::SetUp();
     }
-    void TearDown() override {
-        EndLibrary();
-        kit_test::Reset();
-        // Out of the folder first: later tests start from the working folder.
-        EXPECT_EQ(chdir("/tmp"), 0);
-        std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
-    std::string dir_;
+    TempFolder dir_{"plinoa-genassets"};
 };
 
 TEST_F(AssetSet, PicturesLoadAtTheSizesAndCellsTheGameDrawsThem) {
@@ -241,7 +231,9 @@ TEST_F(AssetSet, SoundsAreDistinctWavesAndMusicIsVorbis) {
 }
 
 TEST(AssetSetOutput, IsTheSameOnEveryRunAndFailsOnAnUnwritableFolder) {
-    std::string a = testpng::ScratchDir("genassets-a"), b = testpng::ScratchDir("genassets-b");
+    TempFolder folderA("plinoa-genassets-a"), folderB("plinoa-genassets-b");
+    const std::string a = folderA.Root(), b = folderB.Root();
+    ASSERT_FALSE(a.empty() || b.empty());
     ASSERT_TRUE(genassets::WriteAssetSet(a, nullptr));
     ASSERT_TRUE(genassets::WriteAssetSet(b, nullptr));
     int files = 0;
@@ -257,7 +249,6 @@ TEST(AssetSetOutput, IsTheSameOnEveryRunAndFailsOnAnUnwritableFolder) {
     std::string error;
     EXPECT_FALSE(genassets::WriteAssetSet(a + "/plain-file", &error));
     EXPECT_NE(error.find("plain-file/Material/"), std::string::npos) << error;
-    std::system(("rm -rf '" + a + "' '" + b + "'").c_str());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "board/Music.h"
-#include "tests/support/TestPng.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -46,22 +46,18 @@ std::vector<std::string> Named(const fs::path& folder, const std::string& name) 
 class LayoutScript : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = testpng::ScratchDir("layout");
-        build_ = fs::path(root_) / "build";
-        game_ = fs::path(root_) / "game";
+        ASSERT_FALSE(root_.Root().empty());
+        build_ = fs::path(root_.Root()) / "build";
+        game_ = fs::path(root_.Root()) / "game";
         fs::create_directories(build_ / "tools");
         fs::create_symlink(GENASSETS_TOOL, build_ / "tools" / "genassets");
-    }
-    void TearDown() override {
-        EXPECT_EQ(chdir("/tmp"), 0);
-        std::system(("rm -rf '" + root_ + "'").c_str());
     }
     int Layout() {
         const std::string cmd = "bash '" PLINOA_SOURCE_DIR "/scripts/layout-game.sh' '" + build_.string() + "' '" +
                                 game_.string() + "' >/dev/null";
         return std::system(cmd.c_str());
     }
-    std::string root_;
+    TempFolder root_{"plinoa-layout"};
     fs::path build_, game_;
 };
 

@@ -1,6 +1,7 @@
 // The system's clock and Sleep, as Plinoa's frame limiter uses them.
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/KitFixture.h"
 
 #include <gtest/gtest.h>
 #include <time.h>
@@ -16,19 +17,9 @@ double ThreadCpuMs() {
     return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
 }
 
-class RealClock : public ::testing::Test {
+class RealClock : public support::HeadlessKitTest {
 protected:
-    void SetUp() override {
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        kit_test::UseRealClock(true);
-        SetWindowTitle(("clock-test-" + std::to_string(getpid())).c_str());
-        ASSERT_EQ(StartLibrary(), 0);
-    }
-    void TearDown() override {
-        EndLibrary();
-        kit_test::Reset();
-    }
+    void BeforeStart() override { kit_test::UseRealClock(true); }
 };
 
 // Sleep(n) lasts until the clock shows n more than at the call, never less, and

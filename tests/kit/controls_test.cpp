@@ -2,6 +2,8 @@
 // copies of a graphic's pixels.
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/KitFixture.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestPng.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +15,11 @@
 
 namespace {
 
-class Controls : public ::testing::Test {
+class Controls : public support::HeadlessKitTest {
 protected:
     void SetUp() override {
-        dir_ = testpng::ScratchDir("controls");
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        SetWindowTitle(("controls-test-" + std::to_string(getpid())).c_str());
-        ASSERT_EQ(StartLibrary(), 0);
-    }
-    void TearDown() override {
-        EndLibrary();
-        kit_test::Reset();
+        ASSERT_FALSE(dir_.Root().empty());
+        HeadlessKitTest::SetUp();
     }
     static void WriteWav(const char* path) {
         std::string s = "RIFF";
@@ -51,7 +45,7 @@ protected:
         EXPECT_EQ(n.sounds, sounds) << when;
         EXPECT_EQ(n.fonts, fonts) << when;
     }
-    std::string dir_;
+    TempFolder dir_{"plinoa-controls"};
 };
 
 TEST_F(Controls, LiveHandlesFollowLoadsAndDeletes) {

@@ -2,6 +2,7 @@
 // up, as Xlib does when the display goes away) ends with its own exit code.
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -16,10 +17,7 @@ TEST(KitExit, ExitWhileTheKitRunsIsAnOrdinaryExit) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        SetWindowTitle(("exit-test-" + std::to_string(getpid())).c_str());
-        if (StartLibrary() != 0) _exit(20);
+        if (!support::StartHeadlessKit()) _exit(20);
         SetSoundLoadType(0);
         exit(7);
     }
@@ -41,7 +39,7 @@ TEST(Window, ExitWhileTheWindowAndTheSoundRunIsAnOrdinaryExit) {
         if (child == 0) {
             setenv("SDL_AUDIODRIVER", audio, 1);
             kit_test::Reset();
-            SetWindowTitle(("exit-test-" + std::to_string(getpid())).c_str());
+            SetWindowTitle(support::OwnTitle().c_str());
             if (StartLibrary() != 0) _exit(20);
             PumpMessages();
             PresentFrame();

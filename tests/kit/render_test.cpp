@@ -1,5 +1,7 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/KitFixture.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestPng.h"
 
 #include <gtest/gtest.h>
@@ -27,22 +29,14 @@ void ExpectNear(Rgb c, int r, int g, int b, const char* where) {
     EXPECT_NEAR(c.b, b, 8) << where;
 }
 
-class Render : public ::testing::Test {
+class Render : public support::HeadlessKitTest {
 protected:
     void SetUp() override {
-        dir_ = testpng::ScratchDir("render");
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        SetWindowTitle(("render-test-" + std::to_string(getpid())).c_str());  // tests run side by side
-        ASSERT_EQ(StartLibrary(), 0);
-    }
-    void TearDown() override {
-        EndLibrary();
-        kit_test::Reset();
+        ASSERT_FALSE(dir_.Root().empty());
+        HeadlessKitTest::SetUp();
     }
     void Fill(int r, int g, int b) { DrawRectangle(0, 0, 640, 480, MakeColorCode(r, g, b), 1); }
-    std::string dir_;
+    TempFolder dir_{"plinoa-render"};
 };
 
 TEST_F(Render, ColorCodesAreRgb565) {
@@ -278,11 +272,8 @@ TEST(Instance, SecondCopyProbe) {
 }
 
 TEST(Instance, SecondCopyWithTheSameTitleIsRefused) {
-    kit_test::Reset();
-    kit_test::UseHeadless(true);
-    const std::string title = "single-instance-test-" + std::to_string(getpid());
-    SetWindowTitle(title.c_str());
-    ASSERT_EQ(StartLibrary(), 0);
+    const std::string title = support::OwnTitle();
+    ASSERT_TRUE(support::StartHeadlessKit());
     auto childStart = [](const std::string& title) {
         // Everything the child needs is made before the fork: after it, only exec.
         const std::string env = "PLINOA_INSTANCE_PROBE=" + title;

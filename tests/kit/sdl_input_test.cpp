@@ -9,11 +9,10 @@
 
 #include <SDL2/SDL.h>
 
+#include "tests/support/Processes.h"
+#include "tests/support/Xserver.h"
+
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,16 +62,24 @@ int AttachPlainStick(const char* name) {
     return SDL_JoystickAttachVirtualEx(&d);
 }
 
-// The kit started on its SDL backend with a real window, and two virtual pads
-// attached before the start: a game controller and a plain joystick.
+// The kit started on its SDL backend with a real window on an X server of the
+// test's own, and two virtual pads attached before the start: a game controller and a plain joystick.
 class SdlInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        // An X server of the test's own: on a shared one the windows of tests
+        // running side by side take the focus and the keyboard's keys from
+        // each other, and what SDL reads as held with them.
+        if (support::Run({"sh", "-c", "command -v Xvfb"}) != 0) GTEST_SKIP() << "no Xvfb to start";
+        ASSERT_TRUE(server_.Ok()) << "Xvfb did not start";
+        if (const char* d = getenv("DISPLAY")) oldDisplay_ = d;
+        hadDisplay_ = getenv("DISPLAY") != nullptr;
+        setenv("DISPLAY", server_.Display().c_str(), 1);
+        displaySet_ = true;
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // as the kit sets it
-        // Tests run side by side on one X server, and every new SDL window takes
-        // the input focus from the others; SDL drops pad presses while no window
-        // of the process has the focus, unless this hint says otherwise.
+        // Without a window manager the window need not have the input focus;
+        // SDL drops pad presses while no window of the process has it, unless
+        // this hint says otherwise.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
         sdlInit_ = true;
@@ -118,6 +125,11 @@ protected:
         if (sdlInit_) SDL_Quit();
         started_ = sdlInit_ = false;
         kit_test::Reset();
+        if (displaySet_) {
+            if (hadDisplay_) setenv("DISPLAY", oldDisplay_.c_str(), 1);
+            else unsetenv("DISPLAY");
+        }
+        displaySet_ = false;
     }
 
     // One poll of the game: PumpMessages, then the pad's state.
@@ -182,6 +194,9 @@ protected:
     // The controller as the kit opened it, to see values on SDL's own scale.
     SDL_GameController* KitController() const { return SDL_GameControllerFromInstanceID(controllerId_); }
 
+    support::Xserver server_{1024, 768};  // outlives the window: destroyed after TearDown
+    std::string oldDisplay_;
+    bool hadDisplay_ = false, displaySet_ = false;
     std::string title_;
     SDL_Window* window_ = nullptr;
     SDL_Joystick* controller_ = nullptr;  // our handles on the virtual devices, to drive them
@@ -225,8 +240,9 @@ const ButtonCase kDpadTable[] = {
     {"d-pad up", SDL_CONTROLLER_BUTTON_DPAD_UP, PAD_UP},
 };
 
-TEST_F(SdlPads, ControllerButtonsGiveTheBitsOfTheReadmeTable) {
-    for (const ButtonCase& c : kButtonTable) {
+// The buttons give the bits of the README's table, the d-pad the four directions.
+TEST_F(SdlPads, ControllerButtonsAndDpadGiveTheirBits) {
+    auto hold = [this](const ButtonCase& c) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, c.button, SDL_PRESSED), 0);
         EXPECT_EQ(Poll(controllerPad_), c.mask);
@@ -234,18 +250,9 @@ TEST_F(SdlPads, ControllerButtonsGiveTheBitsOfTheReadmeTable) {
         EXPECT_EQ(GetPadState(stickPad_), 0);
         ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, c.button, SDL_RELEASED), 0);
         EXPECT_EQ(Poll(controllerPad_), 0);
-    }
-}
-
-TEST_F(SdlPads, DpadGivesTheFourDirections) {
-    for (const ButtonCase& c : kDpadTable) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, c.button, SDL_PRESSED), 0);
-        EXPECT_EQ(Poll(controllerPad_), c.mask);
-        EXPECT_EQ(Poll(controllerPad_), c.mask);
-        ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, c.button, SDL_RELEASED), 0);
-        EXPECT_EQ(Poll(controllerPad_), 0);
-    }
+    };
+    for (const ButtonCase& c : kButtonTable) hold(c);
+    for (const ButtonCase& c : kDpadTable) hold(c);
 }
 
 TEST_F(SdlPads, ButtonsAndDirectionsHeldTogetherGiveTheirBitsTogether) {
@@ -419,55 +426,43 @@ TEST_F(SdlPads, PadsAreCountedOnceAtTheStart) {
 
 class SdlTaps : public SdlInput {};
 
-TEST_F(SdlTaps, KeyTapBetweenTwoPollsIsSeenOnce) {
-    PushKey(SDL_KEYDOWN, SDL_SCANCODE_Z);
-    PushKey(SDL_KEYUP, SDL_SCANCODE_Z);
-    EXPECT_EQ(PollKeys(), std::vector<int>{0x2C});
-    EXPECT_EQ(PollKeys(), std::vector<int>{});
-}
-
-TEST_F(SdlTaps, TwoTapsOfOneKeyBetweenTwoPollsAreSeenOnce) {
-    for (int i = 0; i < 2; ++i) {
-        PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
-        PushKey(SDL_KEYUP, SDL_SCANCODE_SPACE);
+TEST_F(SdlTaps, KeyTapsBetweenTwoPollsAreSeenOnce) {
+    const struct {
+        const char* name;
+        std::vector<SDL_Scancode> keys;
+        int taps;  // of each key
+        std::vector<int> seen;
+    } cases[] = {
+        {"one tap of Z", {SDL_SCANCODE_Z}, 1, {0x2C}},
+        {"two taps of Space", {SDL_SCANCODE_SPACE}, 2, {57}},
+        {"taps of several keys, seen together",
+         {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_X, SDL_SCANCODE_UP, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT,
+          SDL_SCANCODE_DOWN},
+         1,
+         {1, 45, 200, 203, 205, 208}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.taps; ++i)
+            for (SDL_Scancode k : c.keys) {
+                PushKey(SDL_KEYDOWN, k);
+                PushKey(SDL_KEYUP, k);
+            }
+        EXPECT_EQ(PollKeys(), c.seen);
+        EXPECT_EQ(PollKeys(), std::vector<int>{});
     }
-    EXPECT_EQ(PollKeys(), std::vector<int>{57});
-    EXPECT_EQ(PollKeys(), std::vector<int>{});
 }
 
-TEST_F(SdlTaps, TapsOfSeveralKeysAreSeenTogether) {
-    const SDL_Scancode keys[] = {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_X, SDL_SCANCODE_UP, SDL_SCANCODE_LEFT,
-                                 SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN};
-    for (SDL_Scancode k : keys) {
-        PushKey(SDL_KEYDOWN, k);
-        PushKey(SDL_KEYUP, k);
-    }
-    EXPECT_EQ(PollKeys(), (std::vector<int>{1, 45, 200, 203, 205, 208}));
-    EXPECT_EQ(PollKeys(), std::vector<int>{});
-}
-
-TEST_F(SdlTaps, ControllerButtonTapIsSeenOnce) {
-    PushControllerButton(SDL_CONTROLLERBUTTONDOWN, controllerId_, SDL_CONTROLLER_BUTTON_A);
-    PushControllerButton(SDL_CONTROLLERBUTTONUP, controllerId_, SDL_CONTROLLER_BUTTON_A);
-    EXPECT_EQ(Poll(controllerPad_), 0x80);
-    EXPECT_EQ(Poll(controllerPad_), 0);
-}
-
-TEST_F(SdlTaps, ControllerDpadTapIsSeenOnce) {
-    PushControllerButton(SDL_CONTROLLERBUTTONDOWN, controllerId_, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    PushControllerButton(SDL_CONTROLLERBUTTONUP, controllerId_, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    EXPECT_EQ(Poll(controllerPad_), PAD_LEFT);
-    EXPECT_EQ(Poll(controllerPad_), 0);
-}
-
-TEST_F(SdlTaps, ControllerTapsOfEveryTableButtonAreSeenOnce) {
-    for (const ButtonCase& c : kButtonTable) {
+TEST_F(SdlTaps, ControllerTapsOfEveryTableButtonAndDirectionAreSeenOnce) {
+    auto tap = [this](const ButtonCase& c) {
         SCOPED_TRACE(c.name);
         PushControllerButton(SDL_CONTROLLERBUTTONDOWN, controllerId_, c.button);
         PushControllerButton(SDL_CONTROLLERBUTTONUP, controllerId_, c.button);
         EXPECT_EQ(Poll(controllerPad_), c.mask);
         EXPECT_EQ(Poll(controllerPad_), 0);
-    }
+    };
+    for (const ButtonCase& c : kButtonTable) tap(c);
+    for (const ButtonCase& c : kDpadTable) tap(c);
 }
 
 TEST_F(SdlTaps, VirtualControllerPressAndReleaseBetweenTwoPollsIsSeenOnce) {
@@ -523,21 +518,27 @@ TEST_F(SdlTaps, TapsCountOnlyForTheirOwnPad) {
     EXPECT_EQ(GetPadState(controllerPad_), 0x20);
 }
 
-TEST_F(SdlTaps, HeldControllerButtonReadsDownAtEveryPollUntilReleased) {
+TEST_F(SdlTaps, HeldPadButtonReadsDownAtEveryPollUntilReleased) {
     // Pushed key events leave SDL's keyboard state alone (see SdlKeys for a key
     // really held); a virtual pad's button is held in SDL's own state.
-    ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED), 0);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Poll(controllerPad_), 0x80) << "poll " << i;
-    ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED), 0);
-    EXPECT_EQ(Poll(controllerPad_), 0);
-    EXPECT_EQ(Poll(controllerPad_), 0);
-}
-
-TEST_F(SdlTaps, HeldPlainJoystickButtonReadsDownAtEveryPollUntilReleased) {
-    ASSERT_EQ(SDL_JoystickSetVirtualButton(stick_, 7, SDL_PRESSED), 0);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Poll(stickPad_), 1 << 11) << "poll " << i;
-    ASSERT_EQ(SDL_JoystickSetVirtualButton(stick_, 7, SDL_RELEASED), 0);
-    EXPECT_EQ(Poll(stickPad_), 0);
+    const struct {
+        const char* name;
+        SDL_Joystick* device;
+        int button;
+        int pad;
+        int mask;
+    } cases[] = {
+        {"controller A", controller_, SDL_CONTROLLER_BUTTON_A, controllerPad_, 0x80},
+        {"plain joystick button 7", stick_, 7, stickPad_, 1 << 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SDL_JoystickSetVirtualButton(c.device, c.button, SDL_PRESSED), 0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Poll(c.pad), c.mask) << "poll " << i;
+        ASSERT_EQ(SDL_JoystickSetVirtualButton(c.device, c.button, SDL_RELEASED), 0);
+        EXPECT_EQ(Poll(c.pad), 0);
+        EXPECT_EQ(Poll(c.pad), 0);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -598,60 +599,9 @@ private:
     int (*fakeKey_)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
-// An X server for one test; it tells its display number through -displayfd once it takes clients.
-class OwnXServer {
-public:
-    bool Start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) {
-                dup2(devnull, 1);
-                dup2(devnull, 2);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (pid_ > 0 && poll(&p, 1, 10000) > 0) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) return false;
-        display_ = ":" + number;
-        return true;
-    }
-
-    const std::string& Display() const { return display_; }
-
-    ~OwnXServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 class SdlKeys : public SdlInput {
 protected:
     void SetUp() override {
-        if (!server_.Start()) GTEST_SKIP() << "no Xvfb to start";
-        if (const char* d = getenv("DISPLAY")) oldDisplay_ = d;
-        setenv("DISPLAY", server_.Display().c_str(), 1);
-        displaySet_ = true;
         SdlInput::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         if (!xtest_.Open()) GTEST_SKIP() << "no XTEST (libXtst.so.6) on " << server_.Display();
@@ -661,11 +611,6 @@ protected:
             SDL_PumpEvents();
             return SDL_GetKeyboardFocus() == window_;
         }));
-    }
-
-    void TearDown() override {
-        SdlInput::TearDown();
-        if (displaySet_) setenv("DISPLAY", oldDisplay_.c_str(), 1);
     }
 
     static int KeysDownInSdl() {
@@ -685,10 +630,7 @@ protected:
         });
     }
 
-    OwnXServer server_;  // outlives the window: destroyed after TearDown
     XTest xtest_;
-    std::string oldDisplay_;
-    bool displaySet_ = false;
 };
 
 constexpr unsigned long kXkZ = 0x7a, kXkX = 0x78, kXkSpace = 0x20, kXkEscape = 0xff1b;

@@ -3,6 +3,7 @@
 // so a signal that nobody catches shows as that child's death, not this one's.
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,10 +21,7 @@ constexpr int kStartFailed = 20, kOpenBeforeSignal = 21, kClosedAfterSignal = 22
 // In a child: a headless kit, one pump, then the signal, then two pumps.
 int PumpsAroundASignal(int sig, bool ignoredBefore) {
     if (ignoredBefore) signal(sig, SIG_IGN);
-    kit_test::Reset();
-    kit_test::UseHeadless(true);
-    SetWindowTitle(("signals-test-" + std::to_string(getpid())).c_str());
-    if (StartLibrary() != 0) return kStartFailed;
+    if (!support::StartHeadlessKit()) return kStartFailed;
     if (PumpMessages() != 0) return kOpenBeforeSignal;
     raise(sig);
     const int first = PumpMessages(), second = PumpMessages();
@@ -70,15 +68,11 @@ TEST(EndSignals, TheHandlerFromBeforeTheKitComesBackAtItsEnd) {
     sigemptyset(&own.sa_mask);
     ASSERT_EQ(sigaction(SIGTERM, &own, &before), 0);
 
-    kit_test::Reset();
-    kit_test::UseHeadless(true);
-    SetWindowTitle(("signals-test-" + std::to_string(getpid())).c_str());
-    ASSERT_EQ(StartLibrary(), 0);
+    ASSERT_TRUE(support::StartHeadlessKit());
     raise(SIGTERM);
     EXPECT_EQ(g_ownHandlerRan, 0);
     EXPECT_EQ(PumpMessages(), -1);
-    EndLibrary();
-    kit_test::Reset();
+    support::EndHeadlessKit();
 
     raise(SIGTERM);
     EXPECT_EQ(g_ownHandlerRan, 1);

@@ -11,6 +11,7 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "tests/support/RefRandom.h"
+#include "tests/support/KitFixture.h"
 #include "tests/support/TempGame.h"
 
 namespace {
@@ -18,16 +19,9 @@ namespace {
 const char kConfig[] = "OreBgm/OreBgmConfig.dat";
 
 // The kit calls of loading a play scene's sounds, in order.
-class PlaySounds : public ::testing::Test {
+class PlaySounds : public support::HeadlessKitTest {
 protected:
     TempGame game;
-    void SetUp() override {
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        SetWindowTitle(("music-test-" + std::to_string(getpid())).c_str());  // tests run side by side
-        ASSERT_EQ(StartLibrary(), 0);
-    }
-    void TearDown() override { EndLibrary(); }
 
     std::vector<std::string> Calls(int& choice, bool withTimeOver) {
         std::shared_ptr<C_Sound> music, count, countEnd, pause, timeOver, move, decide;

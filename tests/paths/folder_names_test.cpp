@@ -5,6 +5,7 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "sound_files.h"
+#include "tests/support/HeadlessKit.h"
 #include "tests/support/TempGame.h"
 #include "tools/Packer.h"
 
@@ -102,15 +103,14 @@ std::string ReadHostFile(const std::string& path) {
 class FolderNames : public ::testing::Test {
 protected:
     void SetUp() override {
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        SetWindowTitle(("folder names " + std::to_string(getpid())).c_str());
+        // Each test starts the kit once its folder is laid out.
+        support::PrepareHeadlessKit();
         SetUseArchives(1);
         SetArchiveExtension("w58");
         SetArchiveKey(kKey);
     }
     void TearDown() override {
-        EndLibrary();
+        support::EndHeadlessKit();
         SetArchiveKey(nullptr);
         SetArchiveExtension(nullptr);
     }

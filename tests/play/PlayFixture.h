@@ -15,6 +15,7 @@
 #include "framework/SceneManager.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/KitFixture.h"
 #include "tests/support/TempGame.h"
 
 namespace play {
@@ -45,7 +46,7 @@ inline std::string TinyWav() {
     return s;
 }
 
-class PlayTest : public ::testing::Test {
+class PlayTest : public support::HeadlessKitTest {
 protected:
     TempGame game;
 
@@ -60,21 +61,18 @@ protected:
         game.WriteSolidPng(ui + "Colon.png", 8, 22, 200, 200, 255);
         game.WriteSolidPng(ui + "Text_TimeUp.png", 64, 16, 255, 0, 0);
         game.WriteSolidPng(ui + "Text_GameOver.png", 64, 16, 0, 255, 0);
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        kit_test::SetClock(123456);
-        SetWindowTitle(("play-test-" + std::to_string(getpid())).c_str());
-        ASSERT_EQ(StartLibrary(), 0);
+        HeadlessKitTest::SetUp();
+        if (HasFatalFailure()) return;
         gameState = GameState{};
         hiScoreRecord = HiScoreRecord{};
         optionData = OptionData{};
         gameState.bgmChoice = 3;
         kit_test::EnableLog(true);
     }
+    void BeforeStart() override { kit_test::SetClock(123456); }
     void TearDown() override {
         loop.reset();
-        EndLibrary();
-        kit_test::Reset();
+        HeadlessKitTest::TearDown();
     }
 
     // Builds the scene through the factory the way the loop does on a scene change.

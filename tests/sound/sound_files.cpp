@@ -141,18 +141,4 @@ bool Sox(const std::vector<std::string>& args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TempDir::TempDir() {
-    char tmpl[] = "/tmp/plinoa-sound-XXXXXX";
-    if (char* d = mkdtemp(tmpl)) path_ = d;
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) old_ = cwd;
-    if (!path_.empty() && chdir(path_.c_str()) != 0) path_.clear();
-}
-
-TempDir::~TempDir() {
-    if (!old_.empty() && chdir(old_.c_str()) != 0) return;
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-}
-
 }  // namespace sound_files

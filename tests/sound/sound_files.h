@@ -24,16 +24,4 @@ std::string Read(const std::string& path);
 // Runs sox with these arguments; true when it ran and succeeded.
 bool Sox(const std::vector<std::string>& args);
 
-// A fresh folder that is removed with everything in it on destruction; while it
-// lives it is the current folder, so tests name files relative to it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_, old_;
-};
-
 }  // namespace sound_files

@@ -1,7 +1,9 @@
 // Sound operations of the kit against the null output, read back from the mix.
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/KitFixture.h"
 #include "sound_files.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +28,14 @@ float Tone(int c, double t) { return c == 0 ? 0.5f * float(std::sin(2 * kPi * 44
 // A tone that grows louder through the second, so where a loop resumes shows.
 float Ramp(int, double t) { return float((0.1 + 0.8 * t) * std::sin(2 * kPi * 441 * t)); }
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public support::HeadlessKitTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(dir_.path().empty());
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        // one running copy per title: parallel test processes each take their own
-        SetWindowTitle(("sound test " + std::to_string(getpid())).c_str());
-        ASSERT_EQ(StartLibrary(), 0);
+        ASSERT_FALSE(dir_.Root().empty());
+        HeadlessKitTest::SetUp();
+        if (HasFatalFailure()) return;
         rate_ = kit_test::SoundMixRate();
     }
-    void TearDown() override { EndLibrary(); }
 
     // Loads bytes written to a file of that name with the given load type.
     int Load(const std::string& name, const std::string& bytes, int loadType) {
@@ -77,7 +75,7 @@ protected:
         return worst;
     }
 
-    sound_files::TempDir dir_;
+    TempFolder dir_{"plinoa-sound"};
     int rate_ = 0;
 };
 
@@ -654,10 +652,10 @@ namespace {
 // from its own thread, and a play ends there as it does against the null output.
 // Plays 0.1 s of a constant level panned right and checks what was mixed.
 void PlayToTheEnd() {
-    sound_files::TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+    TempFolder dir("plinoa-sound");
+    ASSERT_FALSE(dir.Root().empty());
     kit_test::Reset();
-    SetWindowTitle(("sound device test " + std::to_string(getpid())).c_str());
+    SetWindowTitle(support::OwnTitle().c_str());
     ASSERT_EQ(StartLibrary(), 0);
     ASSERT_TRUE(sound_files::Write("dc.wav", sound_files::Wav(Make(0.1, 22050, 1, [](int, double) {
                                                                   return 0.25f;

@@ -2,8 +2,10 @@
 // keeps opening and closing other files, as a scene load does.
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/HeadlessKit.h"
 #include "archive/Stream.h"
 #include "sound_files.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +18,9 @@ namespace {
 float Tone(int c, double t) { return float((c ? 0.3 : 0.5) * std::sin(2 * 3.14159265358979 * (c ? 660 : 440) * t)); }
 
 TEST(SoundStreamThread, StreamedOggPlaysWhileOtherFilesOpenAndClose) {
-    sound_files::TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
-    kit_test::Reset();
-    kit_test::UseHeadless(true);
-    // one running copy per title: parallel test processes each take their own
-    SetWindowTitle(("sound test " + std::to_string(getpid())).c_str());
-    ASSERT_EQ(StartLibrary(), 0);
+    TempFolder dir("plinoa-sound");
+    ASSERT_FALSE(dir.Root().empty());
+    ASSERT_TRUE(support::StartHeadlessKit());
     const int rate = kit_test::SoundMixRate();
     // 48 kHz, so the voice is resampled as it streams
     std::vector<float> src = sound_files::Make(3.0, 48000, 2, Tone);
@@ -59,7 +57,7 @@ TEST(SoundStreamThread, StreamedOggPlaysWhileOtherFilesOpenAndClose) {
     EXPECT_LT(worst, 0.03);
     EXPECT_EQ(IsSoundHandlePlaying(music), 1);
     EXPECT_EQ(DeleteHandle(music), 0);
-    EndLibrary();
+    support::EndHeadlessKit();
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #pragma once
-// Writes small PNG files for tests (RGBA or RGB), and a scratch folder per test.
+// Writes small PNG files for tests (RGBA or RGB).
 #include <png.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace testpng {
@@ -51,14 +49,6 @@ inline std::vector<uint8_t> Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b,
         px[i + 3] = a;
     }
     return px;
-}
-
-// A fresh empty folder under /tmp; the caller's working folder is not changed.
-inline std::string ScratchDir(const std::string& name) {
-    std::string dir = "/tmp/plinoa-test-" + name + "-" + std::to_string(::getpid());
-    std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
-    if (std::system(cmd.c_str()) != 0) return "/tmp";
-    return dir;
 }
 
 }  // namespace testpng

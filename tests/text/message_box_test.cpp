@@ -2,6 +2,7 @@
 // picture holds the text exactly as the kit's text routine draws it.
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/KitFixture.h"
 #include "kit/message_box.h"
 
 #include <gtest/gtest.h>
@@ -50,16 +51,7 @@ TEST(BoxLayout, LinesBreakAtLineEndsAndAtTheWidthButNeverInsideACharacter) {
     }
 }
 
-class BoxPicture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        SetWindowTitle(("box " + std::to_string(getpid())).c_str());
-        ASSERT_EQ(StartLibrary(), 0);
-    }
-    void TearDown() override { EndLibrary(); }
-};
+using BoxPicture = support::HeadlessKitTest;
 
 TEST_F(BoxPicture, HoldsEachLineAsTheTextRoutineDrawsItAndLeavesTheScreenAlone) {
     // The screen has a picture and a faded, half-blended draw state when the box comes.

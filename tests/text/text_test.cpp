@@ -1,5 +1,6 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "tests/support/KitFixture.h"
 #include "kit/sjis.h"
 
 #include <gtest/gtest.h>
@@ -49,14 +50,11 @@ void Brightest(int& r, int& g, int& b) {
         }
 }
 
-class Text : public ::testing::Test {
+class Text : public support::HeadlessKitTest {
 protected:
     void SetUp() override {
-        kit_test::Reset();
-        kit_test::UseHeadless(true);
-        // CTest runs each case in its own process at once; one title each.
-        SetWindowTitle(("text " + std::to_string(getpid())).c_str());
-        ASSERT_EQ(StartLibrary(), 0);
+        HeadlessKitTest::SetUp();
+        if (HasFatalFailure()) return;
         SetDefaultFontType(0);
         SetDefaultFontSize(20);
         SetDefaultFontThickness(0);
@@ -66,7 +64,6 @@ protected:
         ASSERT_NE(font20, -1);
         ClearDrawTarget();
     }
-    void TearDown() override { EndLibrary(); }
     int font16 = -1, font20 = -1;
 };
 

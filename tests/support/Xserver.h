@@ -1,0 +1,33 @@
+#pragma once
+// An Xvfb that only this test uses, so that no other test's window takes the
+// key focus, reads its keys or covers its window. A window manager, when asked
+// for, lets a window go full screen as on a desktop. (The scripts have theirs
+// in scripts/xvfb.sh, which takes display numbers the same way.)
+#include <sys/types.h>
+
+#include <string>
+
+namespace support {
+
+class Xserver {
+public:
+    explicit Xserver(int width = 640, int height = 480, bool windowManager = false);
+    ~Xserver();
+    Xserver(const Xserver&) = delete;
+    Xserver& operator=(const Xserver&) = delete;
+
+    bool Ok() const { return !display_.empty(); }
+    const std::string& Display() const { return display_; }
+    // Ends the server, as a display that goes away under its programs.
+    void Stop();
+
+private:
+    bool StartWindowManager();
+
+    pid_t pid_ = -1;
+    pid_t wmPid_ = -1;
+    std::string display_, lock_;
+    int lockFd_ = -1;
+};
+
+}  // namespace support

@@ -335,8 +335,22 @@ bool OnScreen() {
     return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
 }
 
+// Video on a driver that shows a window. SDL falls back to one that shows
+// nothing when the display refuses its connection; a game nobody can see is
+// no start, but a display that refused one connection may take the next.
+bool StartVisibleVideo() {
+    for (int attempt = 0;; ++attempt) {
+        if (!StartVideo()) return false;
+        if (OnScreen()) return true;
+        ReleaseLostDisplay();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (attempt == 4) return false;
+        SDL_Delay(Uint32(50 << attempt));
+    }
+}
+
 bool StartWindow() {
-    if (!StartVideo()) return false;
+    if (!StartVisibleVideo()) return false;
     DeviceAllocationsScope scope;
     SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);  // no pads is fine
     std::string utf8 = CP932ToUtf8(s.settings.title);

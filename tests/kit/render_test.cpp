@@ -319,4 +319,24 @@ TEST(Window, RealWindowShowsThePresentedFrame) {
     kit_test::Reset();
 }
 
+// With nothing to show a window on (SDL would fall back to a driver that shows
+// nothing), the kit does not start: a game nobody can see would run for good.
+TEST(Window, WithoutADisplayTheKitDoesNotStart) {
+    const char* was = getenv("DISPLAY");
+    const std::string display = was ? was : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    kit_test::Reset();
+    SetWindowTitle(("no display " + std::to_string(getpid())).c_str());
+    ChangeWindowMode(1);
+    EXPECT_EQ(StartLibrary(), -1);
+    if (!display.empty()) {
+        // Nothing of the refused start is left behind, the single-copy lock included.
+        setenv("DISPLAY", display.c_str(), 1);
+        EXPECT_EQ(StartLibrary(), 0);
+        EndLibrary();
+    }
+    kit_test::Reset();
+}
+
 }  // namespace

@@ -652,6 +652,7 @@ namespace {
 // from its own thread, and a play ends there as it does against the null output.
 // Plays 0.1 s of a constant level panned right and checks what was mixed.
 void PlayToTheEnd() {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no display: the kit starts only with a window";
     TempFolder dir("plinoa-sound");
     ASSERT_FALSE(dir.Root().empty());
     kit_test::Reset();

@@ -3,6 +3,7 @@
 // set as the 16-bit screen shows them, the menu's item column, and the ways
 // through the menus that every test takes.
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/SaveData.h"
 #include "tests/e2e/Harness.h"
 #include "tools/genassets/AssetSet.h"
 
@@ -154,6 +156,60 @@ inline bool TopPageToComBattle(Game& game) {
     // Character, handicap, the COM's character, level and handicap: five taps
     // that all go forward, each once the one before has been taken.
     return game.PressUntil("z", PlayShown, CharaSelectShown, 2 * kSlowMs);
+}
+
+// The play scenes' timer panel, to tell a running game from one that ended.
+inline std::vector<unsigned char> PlayTimer(const Screen& s) {
+    std::vector<unsigned char> v;
+    for (int y = 6; y < 28; ++y)
+        for (int x = 273; x < 373; ++x) {
+            const Rgb c = s.At(x, y);
+            v.insert(v.end(), {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
+                               static_cast<unsigned char>(c.b)});
+        }
+    return v;
+}
+
+// Holds the fast-rise key (B) in long presses until the game has ended: the
+// timer, which ran, stands still.
+inline bool PlayUntilLost(Game& game, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto since = [&start] {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    };
+    std::vector<unsigned char> last;
+    bool ran = false;
+    int still = 0;
+    Screen s;
+    while (since() < timeoutMs) {
+        game.Press("x", 1200);
+        if (!game.Shot(s) || !PlayShown(s)) continue;
+        const std::vector<unsigned char> now = PlayTimer(s);
+        if (!last.empty() && now != last) {
+            ran = true;
+            still = 0;
+        } else if (ran && !last.empty() && ++still >= 2) {
+            return true;
+        }
+        last = now;
+    }
+    return false;
+}
+
+// The high-score file of a player before: ten ranked rows on every table.
+inline std::string TenRankedRows() {
+    HiScoreRecord r = {};
+    for (int row = 0; row < kRankRows; ++row) {
+        r.endlessScore[row] = 90000 - 7000 * row;
+        r.scoreAttackScore[row] = 50000 - 3000 * row;
+        r.survivalScore[row] = 20000 - 1000 * row;
+        r.endlessFrames[row] = 36000 + 60 * row;
+        r.scoreAttackChain[row] = 10 - row;
+        r.survivalWins[row] = 12 - row;
+        for (auto& table : r.names) std::snprintf(table[row], kNameBytes, "PLAYER%02d  ", row);
+    }
+    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
 }
 
 // An Esc tap ends the program from any screen once its frames run; the tap is

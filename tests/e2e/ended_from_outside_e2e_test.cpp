@@ -47,41 +47,6 @@ bool GameOverShown(const Screen& s) {
     return Near(s.At(600, 18), kTitleBar, 3) && Near(s.At(26 + 80, 96 + 40), kFace0, 3) && !PlayShown(s);
 }
 
-// The play scene's timer panel.
-std::vector<unsigned char> Timer(const Screen& s) {
-    std::vector<unsigned char> v;
-    for (int y = 6; y < 28; ++y)
-        for (int x = 273; x < 373; ++x) {
-            const Rgb c = s.At(x, y);
-            v.insert(v.end(), {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
-                               static_cast<unsigned char>(c.b)});
-        }
-    return v;
-}
-
-// Holds the fast-rise key (B) until the game is lost: the timer, which ran,
-// stands still over three screens a second apart.
-bool LoseFast(Game& game, int timeoutMs) {
-    const auto start = Clock::now();
-    std::vector<unsigned char> last;
-    bool ran = false;
-    int still = 0;
-    Screen s;
-    while (Since(start) < timeoutMs) {
-        game.Press("x", 1000);
-        if (!game.Shot(s) || !PlayShown(s)) continue;
-        const std::vector<unsigned char> now = Timer(s);
-        if (!last.empty() && now != last) {
-            ran = true;
-            still = 0;
-        } else if (ran && !last.empty() && ++still >= 2) {
-            return true;
-        }
-        last = now;
-    }
-    return false;
-}
-
 HiScoreRecord RecordOf(const std::string& bytes) {
     HiScoreRecord r;
     std::memset(&r, 0xA5, sizeof r);
@@ -89,21 +54,6 @@ HiScoreRecord RecordOf(const std::string& bytes) {
     return r;
 }
 std::string NameOf(const HiScoreRecord& r, int table, int row) { return std::string(r.names[table][row], 10); }
-
-// A record of a player before: ten ranked rows on every table.
-std::string EarlierRecord() {
-    HiScoreRecord r = {};
-    for (int row = 0; row < kRankRows; ++row) {
-        r.endlessScore[row] = 90000 - 7000 * row;
-        r.scoreAttackScore[row] = 50000 - 3000 * row;
-        r.survivalScore[row] = 20000 - 1000 * row;
-        r.endlessFrames[row] = 36000 + 60 * row;
-        r.scoreAttackChain[row] = 10 - row;
-        r.survivalWins[row] = 12 - row;
-        for (auto& table : r.names) std::snprintf(table[row], kNameBytes, "PLAYER%02d  ", row);
-    }
-    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
-}
 
 class EndedFromOutside : public OneGameTest {
 protected:
@@ -165,7 +115,7 @@ protected:
         return false;
     }
 
-    const std::string hiScore_ = EarlierRecord(), keys_ = "8 8 200\r\n", options_ = "0 1 9 0 \r\n";
+    const std::string hiScore_ = TenRankedRows(), keys_ = "8 8 200\r\n", options_ = "0 1 9 0 \r\n";
 };
 
 class Signals : public EndedFromOutside, public ::testing::WithParamInterface<int> {};
@@ -208,7 +158,7 @@ TEST_P(Signals, AfterAFinishedGameEndWithZeroAndThatGamesRecordSaved) {
     ASSERT_TRUE(game.PressUntil("z", CharaSelectShown, Page(kOnePlayerRulesPlates, 4), kSlowMs));
     ASSERT_TRUE(game.PressUntil("z", PlayShown, CharaSelectShown, kSlowMs)) << "the endless game";
     const auto played = Clock::now();
-    ASSERT_TRUE(LoseFast(game, 180000)) << "the endless game did not end";
+    ASSERT_TRUE(PlayUntilLost(game, 180000)) << "the endless game did not end";
     const int playedMs = Since(played);
     ASSERT_TRUE(game.PressUntil("space", GameOverShown, PlayShown, kSlowMs)) << "the game-over screen";
     EXPECT_FALSE(std::ifstream(Save("HiScore.dat")).good()) << "written before the end";

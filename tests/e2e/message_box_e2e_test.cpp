@@ -105,21 +105,6 @@ int Differences(const Screen& box, const Reference& ref, std::string* where = nu
     return n;
 }
 
-// A valid record: ten ranked rows on every table.
-std::string HiScoreBytes() {
-    HiScoreRecord r = {};
-    for (int row = 0; row < kRankRows; ++row) {
-        r.endlessScore[row] = 90000 - 7000 * row;
-        r.scoreAttackScore[row] = 50000 - 3000 * row;
-        r.survivalScore[row] = 20000 - 1000 * row;
-        r.endlessFrames[row] = 36000 + 60 * row;
-        r.scoreAttackChain[row] = 10 - row;
-        r.survivalWins[row] = 12 - row;
-        for (auto& table : r.names) std::snprintf(table[row], kNameBytes, "PLAYER%02d  ", row);
-    }
-    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
-}
-
 class MessageBoxes : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -188,7 +173,7 @@ protected:
     Xserver x_;
     Reference ref_;
     const User user_ = Unprivileged();
-    const std::string hiScore_ = HiScoreBytes();
+    const std::string hiScore_ = TenRankedRows();
     std::string folder_, hiScorePath_;
 };
 

@@ -173,41 +173,6 @@ bool Place(Game& game, const std::string& before, const std::string& next) {
     return false;
 }
 
-// The play scenes' timer panel.
-std::vector<unsigned char> Timer(const Screen& s) {
-    std::vector<unsigned char> v;
-    for (int y = 6; y < 28; ++y)
-        for (int x = 273; x < 373; ++x) {
-            const Rgb c = s.At(x, y);
-            v.insert(v.end(), {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
-                               static_cast<unsigned char>(c.b)});
-        }
-    return v;
-}
-
-// Holds the fast-rise key (B) in long presses until the game has ended: the
-// timer, which ran, stands still.
-bool PlayUntilLost(Game& game, int timeoutMs) {
-    const auto start = Clock::now();
-    std::vector<unsigned char> last;
-    bool ran = false;
-    int still = 0;
-    Screen s;
-    while (Since(start) < timeoutMs) {
-        game.Press("x", 1200);
-        if (!game.Shot(s) || !PlayShown(s)) continue;
-        const std::vector<unsigned char> now = Timer(s);
-        if (!last.empty() && now != last) {
-            ran = true;
-            still = 0;
-        } else if (ran && !last.empty()) {
-            if (++still >= 2) return true;
-        }
-        last = now;
-    }
-    return false;
-}
-
 std::string NameInFile(const std::string& file, int table, int row) {
     const size_t at = offsetof(HiScoreRecord, names) + size_t((table * kRankRows + row) * kNameBytes);
     return file.size() == sizeof(HiScoreRecord) ? file.substr(at, 10) : "";

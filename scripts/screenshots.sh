@@ -48,23 +48,28 @@ else
   echo "screenshots.sh: no network namespace to be had; the game shares this one" >&2
 fi
 
-# Starts the game and waits for its window. A start refused because another copy
-# runs (exit code 255, only without a namespace of its own) is tried again.
+# Starts the game and waits for its window. Only without a namespace of its
+# own can another copy refuse the start (exit code 255): then it is tried again.
 win=
 start_game() {
-  for _ in $(seq 120); do
+  local tries=1
+  [ ${#isolate[@]} -gt 0 ] || tries=120
+  for _ in $(seq "$tries"); do
     (cd "$work/game" && exec "${isolate[@]}" "$exe") >"$work/game.log" 2>&1 &
     game=$!
-    for _ in $(seq 300); do
+    local start=$SECONDS
+    while [ $((SECONDS - start)) -lt 120 ]; do
       win=$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | head -1 || true)
       [ -n "$win" ] && return 0
       kill -0 "$game" 2>/dev/null || break
       sleep 0.1
     done
+    kill -0 "$game" 2>/dev/null && fail "no window within 120 s: $(cat "$work/game.log")"
     local code=0
     wait "$game" || code=$?
     game=
-    [ "$code" = 255 ] || fail "the game ended with $code before its window showed: $(cat "$work/game.log")"
+    [ "$code" = 255 ] && [ "$tries" -gt 1 ] ||
+      fail "the game ended with $code before its window showed: $(cat "$work/game.log")"
     sleep 1
   done
   fail "another copy of the game kept running"
@@ -152,7 +157,7 @@ timer_tens() { area 315 6 16 22; }
 # ---- Driving it.
 
 # A tap of the key, too short to span a frame: the game still counts it once.
-tap() { xdotool windowfocus --sync "$win" 2>/dev/null && xdotool key "$1" 2>/dev/null || true; }
+tap() { xdotool windowfocus --sync "$win" 2>/dev/null && xdotool key --delay 0 "$1" 2>/dev/null || true; }
 # wait_for CHECK... SECONDS: grabs until the check passes.
 wait_for() {
   local limit=${*: -1} start=$SECONDS
@@ -258,6 +263,7 @@ for _ in $(seq 50); do
   tap Escape
   sleep 0.2
 done
+kill -0 "$game" 2>/dev/null && fail "the game still ran after Esc"
 code=0
 wait "$game" 2>/dev/null || code=$?
 game=

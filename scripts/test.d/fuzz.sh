@@ -12,16 +12,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=$PWD/build-fuzz  # absolute: the targets change their current folder
-archive_targets=(archive_open unpack paths streams)
-game_targets=(key_file option_file hiscore_file track_config png wav ogg)
-targets=(${FUZZ_TARGETS:-${archive_targets[*]} ${game_targets[*]}})
 cores=$(nproc)
 jobs=${FUZZ_JOBS:-$(((cores + 1) / 2))}
 
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Debug -DPLINOA_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+# The targets as the build lists them: name, seed folder, kind.
+declare -A seeds_of kind_of
+all=()
+while read -r name seeds kind; do
+  [ -n "$name" ] || continue
+  all+=("$name")
+  seeds_of[$name]=$seeds
+  kind_of[$name]=$kind
+done <"$out/fuzz_targets.txt"
+targets=(${FUZZ_TARGETS:-${all[*]}})
 build=(make_seeds make_game_seeds)
-for target in "${targets[@]}"; do build+=("fuzz_$target"); done
+for target in "${targets[@]}"; do
+  [ -n "${kind_of[$target]:-}" ] || { echo "fuzz.sh: no target $target (${all[*]})"; exit 1; }
+  build+=("fuzz_$target")
+done
 cmake --build "$out" -j"$cores" --target "${build[@]}" >"$out/build.log" 2>&1 || {
   tail -40 "$out/build.log"
   exit 1
@@ -30,16 +40,11 @@ rm -rf "$out/seeds"
 "$out/make_seeds" "$out/seeds"
 ASAN_OPTIONS=detect_leaks=1 "$out/make_game_seeds" "$out/seeds"
 
-# Target name -> seed folder, time, leak check, longest input.
+# Time, leak check and longest input of a target's kind.
 describe() {
-  case $1 in
-    archive_open) seeds=archive ;;
-    key_file | option_file | hiscore_file) seeds=${1%_file} ;;
-    track_config) seeds=track ;;
-    *) seeds=$1 ;;
-  esac
-  case $1 in
-    archive_open | unpack | paths | streams) seconds=${FUZZ_SECONDS:-25} leaks=0 max_len=0 ;;
+  seeds=${seeds_of[$1]}
+  case ${kind_of[$1]} in
+    archive) seconds=${FUZZ_SECONDS:-25} leaks=0 max_len=0 ;;
     *) seconds=${FUZZ_SECONDS:-15} leaks=1 max_len=65536 ;;
   esac
 }

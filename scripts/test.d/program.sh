@@ -77,6 +77,7 @@ quit_game() {
   xdotool key --delay 0 Escape
   local deadline=$((SECONDS + 120))
   while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$first" 2>/dev/null; do sleep 0.1; done
+  kill -0 "$first" 2>/dev/null && fail "still running 120 s after Esc"
   local code=0
   wait "$first" || code=$?
   first=

@@ -80,7 +80,11 @@ Network Setup() {
     // Screenshots write to the X server, which a test may end: a write to it
     // must fail, not end the test. Children get the default back.
     signal(SIGPIPE, SIG_IGN);
-    return EnterOwnNetwork();
+    const Network n = EnterOwnNetwork();
+    if (n == kShared)
+        std::fprintf(stderr, "e2e: no network namespace could be made: another copy of the game may refuse a start, "
+                             "which is then tried again\n");
+    return n;
 }
 const Network network = Setup();
 

@@ -133,28 +133,34 @@ TEST_F(SavePermissions, FileAndFolderModes) {
         int fileMode;  // kNoFile: none before the save
         int folderMode;
         bool saved;  // a save that replaces its file writes it
+        bool superusers = false;  // the file stays the superuser's, not the saver's
     } const cases[] = {
         {kNoFile, 0755, true}, {kNoFile, 0555, false},
         {0644, 0755, true},    {0600, 0755, true},    {0660, 0755, true},  {0200, 0755, true},
         {0444, 0755, false},   {0400, 0755, false},   {0000, 0755, false},
+        // Write bits, but none for the saver: the open for writing refuses it.
+        {0464, 0755, false},   {0446, 0755, false},   {0644, 0755, false, true},
         // No new file can be made beside it: a writable one is written in place.
         {0644, 0555, true},    {0600, 0555, true},    {0200, 0555, true},
-        {0444, 0555, false},   {0000, 0555, false},
+        {0444, 0555, false},   {0000, 0555, false},   {0464, 0555, false},
     };
     for (const SaveFile& f : SaveFiles())
         for (const Case& c : cases) {
-            char trace[96];
+            if (c.superusers && getuid() != 0) continue;  // only the superuser can give a file away
+            char trace[112];
             if (c.fileMode == kNoFile)
                 std::snprintf(trace, sizeof trace, "%s, no file, folder mode %04o", f.name, unsigned(c.folderMode));
             else
-                std::snprintf(trace, sizeof trace, "%s, file mode %04o, folder mode %04o", f.name,
-                              unsigned(c.fileMode), unsigned(c.folderMode));
+                std::snprintf(trace, sizeof trace, "%s, %sfile mode %04o, folder mode %04o", f.name,
+                              c.superusers ? "the superuser's " : "", unsigned(c.fileMode), unsigned(c.folderMode));
             SCOPED_TRACE(trace);
             ASSERT_NO_FATAL_FAILURE(FreshFolder(f.folder));
             if (c.fileMode != kNoFile) {
                 Write(f.path, f.oldBytes);
                 ASSERT_EQ(chmod(f.path, mode_t(c.fileMode)), 0);
-                ASSERT_TRUE(child::GiveToChild(f.path));
+                if (!c.superusers) {
+                    ASSERT_TRUE(child::GiveToChild(f.path));
+                }
             }
             ASSERT_EQ(chmod(f.folder, mode_t(c.folderMode)), 0);
 

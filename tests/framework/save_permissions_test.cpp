@@ -286,33 +286,60 @@ TEST_F(SavePermissions, ThingsThatAreNotFilesAreNeitherReadNorWrittenNorReplaced
 
 TEST_F(SavePermissions, LeftoversOfACutShortSaveAreRemovedNotFollowed) {
     const std::string victimBytes = "not the game's";
+    const std::string playersBytes = "the player's";
     struct Leftover {
         const char* what;
         std::function<bool(const std::string&)> make;
+        // A folder is not removed: beside it no new file can be made, so an
+        // old file is written in place and a missing one is not saved.
+        bool removable = true;
     } const leftovers[] = {
         {"a half-written file", [](const std::string& p) { return (Write(p, "half"), true); }},
         {"a link to another file", [](const std::string& p) { return symlink("../victim", p.c_str()) == 0; }},
         {"a dangling link", [](const std::string& p) { return symlink("../made-through-link", p.c_str()) == 0; }},
         {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0666) == 0; }},
+        {"a folder with a file in it",
+         [&](const std::string& p) { return mkdir(p.c_str(), 0755) == 0 && (Write(p + "/mine", playersBytes), true); },
+         false},
     };
     for (const SaveFile& f : SaveFiles())
-        for (const Leftover& l : leftovers) {
-            SCOPED_TRACE(std::string(l.what) + " beside the " + f.name);
-            ASSERT_NO_FATAL_FAILURE(FreshFolder(f.folder));
-            Write("victim", victimBytes);
-            if (!f.onlyCreated) Write(f.path, f.oldBytes);  // the configuration is only made when missing
-            const std::string temp = std::string(f.path) + ".new";
-            ASSERT_TRUE(l.make(temp));
-            const child::Result r = child::Run([&] { return SaveInChild(f); });
-            ASSERT_FALSE(r.TimedOut()) << "the save waited on the leftover";
-            EXPECT_EQ(r.code, 0);
-            EXPECT_EQ(r.errors, "");
-            EXPECT_EQ(Read(f.path), f.newBytes);
-            EXPECT_EQ(KindAt(f.path), mode_t(S_IFREG));
-            EXPECT_EQ(KindAt(temp), 0u);
-            EXPECT_EQ(Read("victim"), victimBytes);
-            EXPECT_EQ(KindAt("made-through-link"), 0u);
-        }
+        for (const Leftover& l : leftovers)
+            for (const bool oldFile : {true, false}) {
+                // The configuration is only made when missing.
+                if (f.onlyCreated && oldFile) continue;
+                SCOPED_TRACE(std::string(l.what) + " beside the " + f.name + (oldFile ? "" : ", no file before"));
+                ASSERT_NO_FATAL_FAILURE(FreshFolder(f.folder));
+                Write("victim", victimBytes);
+                if (oldFile) {
+                    Write(f.path, f.oldBytes);
+                    ASSERT_EQ(chmod(f.path, 0640), 0);
+                }
+                const std::string temp = std::string(f.path) + ".new";
+                ASSERT_TRUE(l.make(temp));
+                const child::Result r = child::Run([&] { return SaveInChild(f); });
+                ASSERT_FALSE(r.TimedOut()) << "the save waited on the leftover";
+                const bool saved = l.removable || oldFile;
+                const bool failed = !saved && !f.onlyCreated;
+                EXPECT_EQ(r.code, f.onFailure == Fallback::OPTIONS_IN_MEMORY && failed ? 1 : 0);
+                EXPECT_EQ(r.errors, f.onFailure == Fallback::BOX && failed ? kSaveBox : "");
+                if (saved) {
+                    EXPECT_EQ(Read(f.path), f.newBytes);
+                    EXPECT_EQ(KindAt(f.path), mode_t(S_IFREG));
+                    struct stat st {};
+                    ASSERT_EQ(stat(f.path, &st), 0);
+                    EXPECT_EQ(st.st_mode & 07777, oldFile ? 0640u : 0644u);
+                } else {
+                    EXPECT_EQ(KindAt(f.path), 0u);
+                }
+                if (l.removable) {
+                    EXPECT_EQ(KindAt(temp), 0u);
+                } else {
+                    EXPECT_EQ(Entries(temp), std::set<std::string>{"mine"});
+                    EXPECT_EQ(Read(temp + "/mine"), playersBytes);
+                }
+                EXPECT_EQ(Read("victim"), victimBytes);
+                EXPECT_EQ(KindAt("made-through-link"), 0u);
+            }
 }
 
 TEST_F(SavePermissions, ASaveFileThatIsALinkIsSavedWhereItPoints) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ TEST_F(Fifos, NoneHoldsTheGame) {
         const char* what;
         std::vector<std::string> fifos;
         bool hiScoreFifo;  // then it is there but does not open: the load box comes first
+        std::string config = "";  // a music configuration written before the start, when not empty
     } const cases[] = {
         {"every file the way to the menu reads or writes",
          {"SaveData/HiScore.dat", "SaveData/OptionData.dat", "SaveData/keyData.dat", "OreBgm/OreBgmConfig.dat",
@@ -41,6 +43,9 @@ TEST_F(Fifos, NoneHoldsTheGame) {
         // Without a high-score file the records are reset, which writes the
         // option file at once, before it is read.
         {"the option file of a first start", {"SaveData/OptionData.dat"}, false},
+        // A readable configuration that puts the first custom slot in use:
+        // only its track, which the menu loads for its preview, is a FIFO.
+        {"a custom track the configuration names", {"OreBgm/OreBgm_1.ogg"}, false, "0\r\n-1\r\n-1\r\n-1\r\n-1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -51,6 +56,8 @@ TEST_F(Fifos, NoneHoldsTheGame) {
             unlink(path.c_str());
             ASSERT_EQ(mkfifo(path.c_str(), 0666), 0) << f;
         }
+        const std::string config = folder_ + "/OreBgm/OreBgmConfig.dat";
+        if (!c.config.empty()) std::ofstream(config, std::ios::binary) << c.config;
         const std::string errors = folder_ + "/stderr.txt";
         {
             Game game(x_, folder_, errors);
@@ -66,6 +73,9 @@ TEST_F(Fifos, NoneHoldsTheGame) {
         for (const std::string& f : c.fifos) EXPECT_TRUE(IsFifo(folder_ + "/" + f)) << f;
         if (!c.hiScoreFifo) {
             EXPECT_EQ(ReadAll(folder_ + "/SaveData/HiScore.dat").size(), 576u);
+        }
+        if (!c.config.empty()) {
+            EXPECT_EQ(ReadAll(config), c.config);
         }
         e2e::Run({"rm", "-rf", folder_});
         folder_.clear();

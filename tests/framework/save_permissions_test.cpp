@@ -133,28 +133,34 @@ TEST_F(SavePermissions, FileAndFolderModes) {
         int fileMode;  // kNoFile: none before the save
         int folderMode;
         bool saved;  // a save that replaces its file writes it
+        bool superusers = false;  // the file stays the superuser's, not the saver's
     } const cases[] = {
         {kNoFile, 0755, true}, {kNoFile, 0555, false},
         {0644, 0755, true},    {0600, 0755, true},    {0660, 0755, true},  {0200, 0755, true},
         {0444, 0755, false},   {0400, 0755, false},   {0000, 0755, false},
+        // Write bits, but none for the saver: the open for writing refuses it.
+        {0464, 0755, false},   {0446, 0755, false},   {0644, 0755, false, true},
         // No new file can be made beside it: a writable one is written in place.
         {0644, 0555, true},    {0600, 0555, true},    {0200, 0555, true},
-        {0444, 0555, false},   {0000, 0555, false},
+        {0444, 0555, false},   {0000, 0555, false},   {0464, 0555, false},
     };
     for (const SaveFile& f : SaveFiles())
         for (const Case& c : cases) {
-            char trace[96];
+            if (c.superusers && getuid() != 0) continue;  // only the superuser can give a file away
+            char trace[112];
             if (c.fileMode == kNoFile)
                 std::snprintf(trace, sizeof trace, "%s, no file, folder mode %04o", f.name, unsigned(c.folderMode));
             else
-                std::snprintf(trace, sizeof trace, "%s, file mode %04o, folder mode %04o", f.name,
-                              unsigned(c.fileMode), unsigned(c.folderMode));
+                std::snprintf(trace, sizeof trace, "%s, %sfile mode %04o, folder mode %04o", f.name,
+                              c.superusers ? "the superuser's " : "", unsigned(c.fileMode), unsigned(c.folderMode));
             SCOPED_TRACE(trace);
             ASSERT_NO_FATAL_FAILURE(FreshFolder(f.folder));
             if (c.fileMode != kNoFile) {
                 Write(f.path, f.oldBytes);
                 ASSERT_EQ(chmod(f.path, mode_t(c.fileMode)), 0);
-                ASSERT_TRUE(child::GiveToChild(f.path));
+                if (!c.superusers) {
+                    ASSERT_TRUE(child::GiveToChild(f.path));
+                }
             }
             ASSERT_EQ(chmod(f.folder, mode_t(c.folderMode)), 0);
 
@@ -280,33 +286,60 @@ TEST_F(SavePermissions, ThingsThatAreNotFilesAreNeitherReadNorWrittenNorReplaced
 
 TEST_F(SavePermissions, LeftoversOfACutShortSaveAreRemovedNotFollowed) {
     const std::string victimBytes = "not the game's";
+    const std::string playersBytes = "the player's";
     struct Leftover {
         const char* what;
         std::function<bool(const std::string&)> make;
+        // A folder is not removed: beside it no new file can be made, so an
+        // old file is written in place and a missing one is not saved.
+        bool removable = true;
     } const leftovers[] = {
         {"a half-written file", [](const std::string& p) { return (Write(p, "half"), true); }},
         {"a link to another file", [](const std::string& p) { return symlink("../victim", p.c_str()) == 0; }},
         {"a dangling link", [](const std::string& p) { return symlink("../made-through-link", p.c_str()) == 0; }},
         {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0666) == 0; }},
+        {"a folder with a file in it",
+         [&](const std::string& p) { return mkdir(p.c_str(), 0755) == 0 && (Write(p + "/mine", playersBytes), true); },
+         false},
     };
     for (const SaveFile& f : SaveFiles())
-        for (const Leftover& l : leftovers) {
-            SCOPED_TRACE(std::string(l.what) + " beside the " + f.name);
-            ASSERT_NO_FATAL_FAILURE(FreshFolder(f.folder));
-            Write("victim", victimBytes);
-            if (!f.onlyCreated) Write(f.path, f.oldBytes);  // the configuration is only made when missing
-            const std::string temp = std::string(f.path) + ".new";
-            ASSERT_TRUE(l.make(temp));
-            const child::Result r = child::Run([&] { return SaveInChild(f); });
-            ASSERT_FALSE(r.TimedOut()) << "the save waited on the leftover";
-            EXPECT_EQ(r.code, 0);
-            EXPECT_EQ(r.errors, "");
-            EXPECT_EQ(Read(f.path), f.newBytes);
-            EXPECT_EQ(KindAt(f.path), mode_t(S_IFREG));
-            EXPECT_EQ(KindAt(temp), 0u);
-            EXPECT_EQ(Read("victim"), victimBytes);
-            EXPECT_EQ(KindAt("made-through-link"), 0u);
-        }
+        for (const Leftover& l : leftovers)
+            for (const bool oldFile : {true, false}) {
+                // The configuration is only made when missing.
+                if (f.onlyCreated && oldFile) continue;
+                SCOPED_TRACE(std::string(l.what) + " beside the " + f.name + (oldFile ? "" : ", no file before"));
+                ASSERT_NO_FATAL_FAILURE(FreshFolder(f.folder));
+                Write("victim", victimBytes);
+                if (oldFile) {
+                    Write(f.path, f.oldBytes);
+                    ASSERT_EQ(chmod(f.path, 0640), 0);
+                }
+                const std::string temp = std::string(f.path) + ".new";
+                ASSERT_TRUE(l.make(temp));
+                const child::Result r = child::Run([&] { return SaveInChild(f); });
+                ASSERT_FALSE(r.TimedOut()) << "the save waited on the leftover";
+                const bool saved = l.removable || oldFile;
+                const bool failed = !saved && !f.onlyCreated;
+                EXPECT_EQ(r.code, f.onFailure == Fallback::OPTIONS_IN_MEMORY && failed ? 1 : 0);
+                EXPECT_EQ(r.errors, f.onFailure == Fallback::BOX && failed ? kSaveBox : "");
+                if (saved) {
+                    EXPECT_EQ(Read(f.path), f.newBytes);
+                    EXPECT_EQ(KindAt(f.path), mode_t(S_IFREG));
+                    struct stat st {};
+                    ASSERT_EQ(stat(f.path, &st), 0);
+                    EXPECT_EQ(st.st_mode & 07777, oldFile ? 0640u : 0644u);
+                } else {
+                    EXPECT_EQ(KindAt(f.path), 0u);
+                }
+                if (l.removable) {
+                    EXPECT_EQ(KindAt(temp), 0u);
+                } else {
+                    EXPECT_EQ(Entries(temp), std::set<std::string>{"mine"});
+                    EXPECT_EQ(Read(temp + "/mine"), playersBytes);
+                }
+                EXPECT_EQ(Read("victim"), victimBytes);
+                EXPECT_EQ(KindAt("made-through-link"), 0u);
+            }
 }
 
 TEST_F(SavePermissions, ASaveFileThatIsALinkIsSavedWhereItPoints) {

@@ -6,11 +6,11 @@
 #include "archive/ArchiveSettings.h"
 #include "archive/Stream.h"
 #include "archive/Unpack.h"
+#include "tests/support/TempFolder.h"
 #include "tools/Packer.h"
 
 #include <png.h>
 #include <stdlib.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -146,15 +146,11 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy);
 
-// A game folder beside the benchmark with a 50 MB archive and a loose folder.
+// A scratch game folder with a 50 MB archive and a loose folder.
 struct Folder {
-    std::string path, old;
+    TempFolder dir{"bench-archive"};  // the current folder while the benchmarks run
     Folder() {
-        char cwd[4096];
-        old = getcwd(cwd, sizeof cwd);
-        char tmpl[] = "bench-archive-XXXXXX";
-        path = mkdtemp(tmpl);
-        if (chdir(path.c_str()) != 0) abort();
+        if (dir.Root().empty()) abort();
         PackNode root;
         root.folder = true;
         std::string filler(1 << 20, '\0');
@@ -180,12 +176,7 @@ struct Folder {
         InitArchiveTable();
         ChangeStreamFunctions(nullptr);
     }
-    ~Folder() {
-        TermArchiveTable();
-        if (chdir(old.c_str()) != 0) return;
-        std::string cmd = "rm -rf '" + path + "'";
-        if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", path.c_str());
-    }
+    ~Folder() { TermArchiveTable(); }
 };
 
 Folder& GameFolder() {

@@ -73,7 +73,7 @@ void SetUpEffects(C_Field (&boards)[2]) {
         const int erased[6][2] = {{0, 6}, {1, 6}, {2, 6}, {2, 7}, {4, 8}, {4, 9}};
         for (const auto& e : erased) f.eraseColour[e[0]][e[1]] = 1 + (e[0] + e[1]) % 5;
         f.star[2][8] = f.star[5][12] = true;
-        f.boardState = 2;
+        f.boardState = C_Field::BOARD_ERASE_ANIMATION;
         f.animTimer = 30;
         f.chain = 12;
         f.popupColumn = 0;
@@ -81,7 +81,7 @@ void SetUpEffects(C_Field (&boards)[2]) {
         f.popupPoints = 123456;
         f.risePx = 13;
         f.shake = 1;
-        f.launcherState = 0;
+        f.launcherState = C_Field::LAUNCHER_READY;
         f.flyY = 150;
         f.hp = 4200;
         f.score = 87654321;

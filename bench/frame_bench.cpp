@@ -22,6 +22,7 @@
 #include "bench/HeadlessGame.h"
 #include "board/C_2Player_Play.h"
 #include "framework/GameState.h"
+#include "framework/SceneFade.h"
 #include "framework/SceneManager.h"
 #include "screens/C_Title.h"
 #include "tests/support/BoardText.h"
@@ -55,7 +56,7 @@ struct ChainStep {
         std::memset(f.eraseColour, 0, sizeof f.eraseColour);
         const int erased[6][2] = {{0, 6}, {1, 6}, {2, 6}, {2, 7}, {4, 8}, {4, 9}};
         for (const auto& e : erased) f.eraseColour[e[0]][e[1]] = 1 + (e[0] + e[1]) % 5;
-        f.boardState = 2;
+        f.boardState = C_Field::BOARD_ERASE_ANIMATION;
         f.animTimer = 30;
         f.chain = 12;
         f.popupColumn = 0;
@@ -63,7 +64,7 @@ struct ChainStep {
         f.popupPoints = 123456;
         f.risePx = 13;
         f.shake = 1;
-        f.launcherState = 0;
+        f.launcherState = C_Field::LAUNCHER_READY;
         f.flyY = 150;
         f.hp = 4200;
         f.score = 87654321;
@@ -156,7 +157,7 @@ private:
     }
     bool Playing() const {
         C_Scene* s = loop_->scene.get();
-        if (auto* t = dynamic_cast<C_Title*>(s)) return t->state == C_Title::STATE_PLAYING && t->fadeLevel == 255;
+        if (auto* t = dynamic_cast<C_Title*>(s)) return t->state == C_Title::STATE_PLAYING && FadedIn(*t);
         if (auto* v = dynamic_cast<C_2Player_Play*>(s)) return v->state == C_2Player_Play::STATE_PLAYING;
         return false;
     }

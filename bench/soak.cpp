@@ -28,6 +28,7 @@
 #include "board/C_1Player_Play.h"
 #include "board/C_2Player_Play.h"
 #include "framework/GameState.h"
+#include "framework/SceneFade.h"
 #include "framework/SceneManager.h"
 #include "screens/C_CharaSelect.h"
 #include "screens/C_GameOver.h"
@@ -101,13 +102,13 @@ public:
         if (auto* chara = dynamic_cast<C_CharaSelect*>(s)) return CharaSelect(*chara, keys);
         if (auto* one = dynamic_cast<C_1Player_Play*>(s)) return Play(one->board, one->state, one->countdown, keys);
         if (auto* two = dynamic_cast<C_2Player_Play*>(s)) return Play(two->boardP1, two->state, two->countdown, keys);
-        if (auto* result = dynamic_cast<C_Result*>(s)) return End(result->state, result->menuCursor, keys);
+        if (auto* result = dynamic_cast<C_Result*>(s)) return End(*result, result->menuCursor, keys);
         if (auto* over = dynamic_cast<C_GameOver*>(s)) {
             if (over->EntryRank() != 0) {
                 keys.Tap(kDecide);  // ten letters end the name
                 return;
             }
-            return End(over->state, over->menuCursor, keys);
+            return End(*over, over->menuCursor, keys);
         }
         // The logo moves on by itself.
     }
@@ -133,7 +134,7 @@ private:
             cut_ = visit_ % 2 == 1;
             demoPlayed_ = demoCut_ = false;
         }
-        if (t.fadeLevel != 255) return;  // start counts only at full brightness
+        if (!FadedIn(t)) return;  // start counts only at full brightness
         if (watchWhole_) {
             if (!demoPlayed_) {
                 demoPlayed_ = t.state == C_Title::STATE_PLAYING;
@@ -193,7 +194,7 @@ private:
     // A few random steps (character, COM level, handicap), then A, for every
     // choice the mode asks of the first player and, against the COM, for it.
     void CharaSelect(C_CharaSelect& c, Keys& keys) {
-        if (c.state != 1) return;
+        if (!Shown(c)) return;
         if (charaMoves_ < 0) charaMoves_ = int(rng_() % 6);
         if (charaMoves_ > 0) {
             if (keys.Tap(rng_() % 2 ? kRight : kUp)) --charaMoves_;
@@ -206,20 +207,19 @@ private:
     // the time, elsewhere now and then. After a while it stops launching and
     // raises the stack, so that every game ends. One pause per game.
     void Play(C_Field& b, int state, int countdown, Keys& keys) {
-        enum { PLAYING = 1, PAUSED = 2, ENDED = 3 };
         constexpr int kPlayFrames = 3000, kPauseAt = 400, kPauseFrames = 40;
-        if (state == ENDED) {
+        if (state == PlayStates::STATE_ENDED) {
             if (countdown >= C_1Player_Play::kConfirmDelay) keys.Tap(kDecide);
             if (!counted_) ++games_;
             counted_ = true;
             return;
         }
         counted_ = false;
-        if (state == PAUSED) {
+        if (state == PlayStates::STATE_PAUSED) {
             if (++pausedFrames_ >= kPauseFrames) keys.Tap(kStart);
             return;
         }
-        if (state != PLAYING) return;
+        if (state != PlayStates::STATE_PLAYING) return;
         ++playFrame_;
         if (playFrame_ == kPauseAt) {
             pausedFrames_ = 0;
@@ -230,7 +230,7 @@ private:
             keys.Hold(kCancel);
             return;
         }
-        if (b.launcherState != 0) return;
+        if (b.launcherState != C_Field::LAUNCHER_READY) return;
         if (target_ < 0) target_ = PickColumn(b);
         if (b.cursor < target_) keys.Tap(kRight);
         else if (b.cursor > target_) keys.Tap(kLeft);
@@ -251,8 +251,8 @@ private:
     }
 
     // The menu after a game (result or game over): items 0 to 3 by turns.
-    void End(int state, int cursor, Keys& keys) {
-        if (state != 1 || chosen_) return;  // the menu takes keys once faded in
+    void End(const C_Scene& scene, int cursor, Keys& keys) {
+        if (!Shown(scene) || chosen_) return;  // the menu takes keys once faded in
         const int item = ends_ % kEndChoices;
         if (cursor < item) keys.Tap(kDown);
         else if (cursor > item) keys.Tap(kUp);

@@ -16,7 +16,7 @@ void ShowFadeLevel(C_Scene& scene) { SetFadeBrightness(scene, scene.fadeLevel); 
 
 bool FadeIn(C_Scene& scene) {
     scene.fadeLevel = std::min(scene.fadeLevel + kSceneFadeStep, 255);
-    return scene.fadeLevel == 255;
+    return FadedIn(scene);
 }
 
 bool FadeOut(C_Scene& scene) {
@@ -26,14 +26,20 @@ bool FadeOut(C_Scene& scene) {
     return true;
 }
 
-bool FadeOutShowingBlack(C_Scene& scene) {
+bool FadeOutShowingBlack(C_Scene& scene) { return FadeOutShowingBlackBy(scene, kSceneFadeStep); }
+
+bool FadeOutShowingBlackBy(C_Scene& scene, int step) {
     if (scene.fadeLevel > 0) {
-        scene.fadeLevel -= kSceneFadeStep;
+        scene.fadeLevel -= step;
         return false;
     }
     scene.fadeLevel = 0;
     return true;
 }
+
+bool FadedIn(const C_Scene& scene) { return scene.fadeLevel == 255; }
+
+bool FadedOut(const C_Scene& scene) { return scene.fadeLevel == 0; }
 
 void StartFadeIn(C_Scene& scene) {
     scene.fadeLevel = 0;
@@ -54,3 +60,5 @@ FadeStep StepFade(C_Scene& scene) {
         return FadeStep::Running;
     }
 }
+
+bool Shown(const C_Scene& scene) { return scene.state == FADED_IN; }

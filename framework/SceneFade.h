@@ -1,7 +1,7 @@
 #pragma once
 // A scene's fade. Each scene keeps its own brightness in fadeLevel: 5 a frame
-// up to 255 as it starts, 5 a frame down to 0 before it ends, handed to the
-// frame loop every update with a step of 0.
+// up to 255 as it starts, 5 a frame (or a step of its own) down to 0 before it
+// ends, handed to the frame loop every update with a step of 0.
 
 #include "framework/Scene.h"
 
@@ -20,6 +20,13 @@ bool FadeOut(C_Scene& scene);
 // One frame darker; true only on the frame after black was reached, so the
 // scene ends on a black frame.
 bool FadeOutShowingBlack(C_Scene& scene);
+// The same with a step of the scene's own.
+bool FadeOutShowingBlackBy(C_Scene& scene, int step);
+
+// At full brightness: the fade-in is over.
+bool FadedIn(const C_Scene& scene);
+// At black: the fade-out is over (or the fade-in has not begun).
+bool FadedOut(const C_Scene& scene);
 
 // Scenes that fade in, run until they leave, and fade out keep their place in
 // C_Scene::state. StartFadeIn begins from black; LeaveByFade starts the fade-out.
@@ -33,3 +40,5 @@ enum class FadeStep {
 };
 // One frame of such a scene's fade. On Ended the fade state is left as it was.
 FadeStep StepFade(C_Scene& scene);
+// Such a scene is faded in and not leaving: its own update runs and takes keys.
+bool Shown(const C_Scene& scene);

@@ -11,6 +11,7 @@
 #include "board/Music.h"
 #include "framework/Owners.h"
 #include "framework/Scene.h"
+#include "framework/SceneFade.h"
 
 enum {
     MENU_PAGE_DEBUG = 0,
@@ -61,8 +62,8 @@ public:
     void DrawRemapPage();
 
     // Conventions the pages share.
-    bool Ready() const { return fadeLevel == 255; }
-    bool AtFadeEnd() const { return fadeLevel == 0 && leaving; }
+    bool Ready() const { return FadedIn(*this); }
+    bool AtFadeEnd() const { return FadedOut(*this) && leaving; }
     bool Pressed(int binding) const;
     bool Held(int binding) const;
     // Counts a held direction (REPEAT_UP .. REPEAT_RIGHT) and tells whether this

@@ -85,7 +85,7 @@ bool C_Title::Update() {
     if (onTitle && IsSoundPlaying(music) == 0) PlaySound(music, 3);
 
     // Start counts only at full brightness.
-    if (onTitle && fadeLevel == 255 &&
+    if (onTitle && FadedIn(*this) &&
         (input->IsJustPressed(BUTTON_A, 1) || input->IsJustPressed(BUTTON_START, 1))) {
         if (state == STATE_IDLE) {
             StopSound(music);
@@ -102,18 +102,12 @@ bool C_Title::Update() {
 
     if (state == STATE_COUNTDOWN) {
         --countdown;
-        if (fadeLevel >= 255) {
-            if (CountdownBeat(countdown, countSound, countEndSound)) state = STATE_PLAYING;
-            fadeLevel = 255;
-        }
+        if (FadedIn(*this) && CountdownBeat(countdown, countSound, countEndSound)) state = STATE_PLAYING;
         UpdateBothRoundOver(boardP1, boardP2, state);
     }
 
     if ((state == STATE_IDLE && frameCount >= kDemoStartFrame) || state == STATE_ABORT) {
-        if (fadeLevel > 0) {
-            fadeLevel -= kDemoFadeStep;
-        } else {
-            fadeLevel = 0;
+        if (FadeOutShowingBlackBy(*this, kDemoFadeStep)) {
             if (state == STATE_ABORT) {
                 state = STATE_IDLE;
                 frameCount = 0;
@@ -145,6 +139,8 @@ bool C_Title::Update() {
         }
     }
     if ((state == STATE_PLAYING || state == STATE_GAME_OVER) && frameCount >= kDemoEndFrame) {
+        // Not FadeOutShowingBlack: this one takes a step below black first, so
+        // the title comes back a frame later than after the fade into a demo.
         if (fadeLevel >= 0) {
             fadeLevel -= kDemoFadeStep;
         } else {

@@ -70,6 +70,7 @@ protected:
 
 #include "framework/Owners.h"
 #include "tests/support/TempGame.h"
+#include "tests/support/TestWav.h"
 
 namespace boardtest {
 
@@ -89,26 +90,7 @@ protected:
         for (const kit::LogEntry& e : kit_test::Log()) n += e.op == "PlaySoundHandle" && e.handle == sound->handle;
         return n;
     }
-    static std::string Wav() {
-        const int samples = 800;
-        std::string f;
-        auto u32 = [&f](uint32_t v) { f.append(reinterpret_cast<const char*>(&v), 4); };
-        auto u16 = [&f](uint16_t v) { f.append(reinterpret_cast<const char*>(&v), 2); };
-        f += "RIFF";
-        u32(36 + samples * 2);
-        f += "WAVEfmt ";
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(8000);
-        u32(16000);
-        u16(2);
-        u16(16);
-        f += "data";
-        u32(samples * 2);
-        for (int i = 0; i < samples; ++i) u16(uint16_t((i % 20) * 1000));
-        return f;
-    }
+    static std::string Wav() { return testwav::Bytes(800, 8000, true); }
 
     TempGame game_;  // the working folder while the test runs
     const std::string dir_ = game_.Root();

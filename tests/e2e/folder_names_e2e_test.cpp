@@ -23,12 +23,9 @@ protected:
     }
     // The prepared folders copied to <scratch>/Téléchargements/Música — 2024〜.
     std::string GameFolder(const std::vector<std::string>& prepared) {
-        folder_ = "/tmp/plinoa-e2e-folder-names-" + std::to_string(getpid());
-        std::string game = folder_ + u8"/Téléchargements/Música — 2024〜";
-        if (e2e::Run({"rm", "-rf", folder_}) != 0 || e2e::Run({"mkdir", "-p", game}) != 0) return "";
-        for (const std::string& p : prepared)
-            if (e2e::Run({"cp", "-r", p + "/.", game}) != 0) return "";
-        return game;
+        const std::string inside = u8"Téléchargements/Música — 2024〜";
+        folder_ = support::CopyGameFolders(prepared, "folder-names", inside);
+        return folder_.empty() ? "" : folder_ + "/" + inside;
     }
 };
 
@@ -40,8 +37,7 @@ TEST_F(ProgramFolders, TheLogoShowsFromTheArchiveAlone) {
     Game g(x_, game);
     ASSERT_TRUE(g.WaitWindow());
     EXPECT_TRUE(g.WaitFor(ShowsLogo, kSlowMs)) << "the logo picture at full brightness";
-    g.Press("Escape", kLongHoldMs);
-    EXPECT_EQ(g.WaitExit(kSlowMs), 0);
+    EXPECT_EQ(Quit(g), 0);
 }
 
 // The logo's sound, read through the archive by its full path, reaches the
@@ -77,8 +73,7 @@ TEST_F(ProgramFolders, TheLogoSoundPlaysWithArchiveAndLooseFiles) {
     EXPECT_FALSE(titled) << "the title came before any sound; loudest sample " << loudest() << "\n"
                          << ReadAll(errors);
     EXPECT_GT(loudest(), 0.05f);
-    g.Press("Escape", kLongHoldMs);
-    EXPECT_EQ(g.WaitExit(kSlowMs), 0);
+    EXPECT_EQ(Quit(g), 0);
 }
 
 }  // namespace

@@ -94,4 +94,36 @@ TEST_F(Fade, SceneFadesInRunsAndFadesOut) {
     EXPECT_EQ(loopFade.brightness, 5);  // the last frame is not made black
 }
 
+// A step of the scene's own may go below black once; the next frame ends on black.
+TEST_F(Fade, OutShowingBlackByItsOwnStep) {
+    scene.fadeLevel = 255;
+    for (int call = 1; call <= 26; ++call) {
+        SCOPED_TRACE(call);
+        ASSERT_FALSE(FadeOutShowingBlackBy(scene, 10));
+        EXPECT_EQ(scene.fadeLevel, 255 - 10 * call);
+    }
+    EXPECT_TRUE(FadeOutShowingBlackBy(scene, 10));
+    EXPECT_EQ(scene.fadeLevel, 0);
+}
+
+// Full brightness and black tell the fade's ends; shown is only the stretch
+// between the fade-in and the leave.
+TEST_F(Fade, QueriesTellWhereTheFadeStands) {
+    auto expect = [this](bool in, bool out, bool shown) {
+        EXPECT_EQ(FadedIn(scene), in);
+        EXPECT_EQ(FadedOut(scene), out);
+        EXPECT_EQ(Shown(scene), shown);
+    };
+    StartFadeIn(scene);
+    expect(false, true, false);
+    StepFade(scene);
+    expect(false, false, false);
+    while (StepFade(scene) == FadeStep::Fading) {}
+    expect(true, false, true);
+    LeaveByFade(scene);
+    expect(true, false, false);  // still bright, but no longer taking keys
+    while (StepFade(scene) == FadeStep::Fading) {}
+    expect(false, true, false);
+}
+
 }  // namespace

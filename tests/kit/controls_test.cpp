@@ -5,12 +5,12 @@
 #include "tests/support/KitFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPng.h"
+#include "tests/support/TestWav.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 namespace {
@@ -21,24 +21,7 @@ protected:
         ASSERT_FALSE(dir_.Root().empty());
         HeadlessKitTest::SetUp();
     }
-    static void WriteWav(const char* path) {
-        std::string s = "RIFF";
-        auto put32 = [&s](unsigned v) { for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF); };
-        auto put16 = [&s](unsigned v) { s += char(v & 0xFF); s += char((v >> 8) & 0xFF); };
-        put32(36 + 32);
-        s += "WAVEfmt ";
-        put32(16);
-        put16(1);
-        put16(1);
-        put32(22050);
-        put32(44100);
-        put16(2);
-        put16(16);
-        s += "data";
-        put32(32);
-        s.append(32, '\0');
-        std::ofstream(path, std::ios::binary) << s;
-    }
+    static void WriteWav(const char* path) { TempFolder::Write(path, testwav::Bytes(16)); }
     static void ExpectCounts(int graphics, int sounds, int fonts, const char* when) {
         const kit_test::LiveHandleCounts n = kit_test::LiveHandles();
         EXPECT_EQ(n.graphics, graphics) << when;

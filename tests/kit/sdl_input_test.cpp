@@ -477,22 +477,29 @@ TEST_F(SdlTaps, VirtualControllerPressAndReleaseBetweenTwoPollsIsSeenOnce) {
     EXPECT_EQ(Poll(controllerPad_), 0);
 }
 
-TEST_F(SdlTaps, PlainJoystickButtonTapIsSeenOnce) {
-    PushJoyButton(SDL_JOYBUTTONDOWN, stickId_, 5);
-    PushJoyButton(SDL_JOYBUTTONUP, stickId_, 5);
-    EXPECT_EQ(Poll(stickPad_), 1 << (4 + 5));
-    EXPECT_EQ(Poll(stickPad_), 0);
-}
-
-TEST_F(SdlTaps, PlainJoystickHatTapIsSeenOnce) {
-    PushJoyHat(stickId_, SDL_HAT_LEFT);
-    PushJoyHat(stickId_, SDL_HAT_CENTERED);
-    EXPECT_EQ(Poll(stickPad_), PAD_LEFT);
-    EXPECT_EQ(Poll(stickPad_), 0);
-    PushJoyHat(stickId_, SDL_HAT_RIGHTDOWN);
-    PushJoyHat(stickId_, SDL_HAT_CENTERED);
-    EXPECT_EQ(Poll(stickPad_), PAD_RIGHT | PAD_DOWN);
-    EXPECT_EQ(Poll(stickPad_), 0);
+TEST_F(SdlTaps, PlainJoystickButtonAndHatTapsAreSeenOnce) {
+    const struct {
+        const char* name;
+        bool hat;   // else a raw button
+        int value;  // the button's number or the hat's position
+        int mask;
+    } cases[] = {
+        {"raw button 5", false, 5, 1 << (4 + 5)},
+        {"hat left", true, SDL_HAT_LEFT, PAD_LEFT},
+        {"hat down right", true, SDL_HAT_RIGHTDOWN, PAD_RIGHT | PAD_DOWN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.hat) {
+            PushJoyHat(stickId_, Uint8(c.value));
+            PushJoyHat(stickId_, SDL_HAT_CENTERED);
+        } else {
+            PushJoyButton(SDL_JOYBUTTONDOWN, stickId_, c.value);
+            PushJoyButton(SDL_JOYBUTTONUP, stickId_, c.value);
+        }
+        EXPECT_EQ(Poll(stickPad_), c.mask);
+        EXPECT_EQ(Poll(stickPad_), 0);
+    }
 }
 
 TEST_F(SdlTaps, TapsCountOnlyForTheirOwnPad) {

@@ -89,17 +89,6 @@ std::vector<FolderCase> Folders(size_t treeLength) {
     return folders;
 }
 
-std::string ReadHostFile(const std::string& path) {
-    std::string out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    fclose(f);
-    return out;
-}
-
 class FolderNames : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -121,7 +110,7 @@ protected:
         EXPECT_TRUE(testpng::Write(png, 8, 8, testpng::Solid(8, 8, s.r, s.g, s.b)));
         auto tone = [&s](int, double t) { return s.level * float(std::sin(2 * kPi * 441 * t)); };
         std::vector<float> samples = sound_files::Make(0.2, kRate, 1, tone);
-        return {{"CG/BG/pic.png", ReadHostFile(png)},
+        return {{"CG/BG/pic.png", game_.ReadFile("staging.png")},
                 {"Snd/SE/se.wav", sound_files::Wav(samples, kRate, 1, 16)},
                 {"Snd/BGM/track.ogg", sound_files::Ogg(samples, kRate, 1)}};
     }

@@ -17,6 +17,7 @@
 #include "kit/kit_test.h"
 #include "tests/support/KitFixture.h"
 #include "tests/support/TempGame.h"
+#include "tests/support/TestWav.h"
 
 namespace play {
 
@@ -25,26 +26,8 @@ constexpr int kUp = 200, kDown = 208, kLeft = 203, kRight = 205, kA = 44, kB = 4
 // Pad bits of the default bindings (pad1Mask and pad2Mask alike).
 constexpr int kPadUp = 0x8, kPadDown = 0x1, kPadLeft = 0x2, kPadA = 0x80, kPadStart = 0x2000;
 
-// The 44-byte header and a few silent samples: enough for a real sound handle.
-inline std::string TinyWav() {
-    std::string s = "RIFF";
-    auto put32 = [&s](unsigned v) { for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF); };
-    auto put16 = [&s](unsigned v) { s += char(v & 0xFF); s += char((v >> 8) & 0xFF); };
-    const unsigned samples = 64;
-    put32(36 + samples * 2);
-    s += "WAVEfmt ";
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(22050);
-    put32(44100);
-    put16(2);
-    put16(16);
-    s += "data";
-    put32(samples * 2);
-    s.append(samples * 2, '\0');
-    return s;
-}
+// A few silent samples: enough for a real sound handle.
+inline std::string TinyWav() { return testwav::Bytes(64); }
 
 class PlayTest : public support::HeadlessKitTest {
 protected:

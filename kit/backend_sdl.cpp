@@ -243,8 +243,6 @@ int DisplayLost(Display*) { EndForLostDisplay(); }
 Window g_windowXid = 0;
 
 using XErrorFn = int (*)(Display*, XErrorEvent*);
-XErrorFn g_xErrorBefore = nullptr;  // what the X library did before ours; it comes back when video ends
-bool g_xErrorOurs = false;
 
 int XRequestFailed(Display* display, XErrorEvent* e) {
     const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code >= 128;
@@ -273,14 +271,26 @@ bool IsWindowDestroyed(const SDL_Event& e) { return IsDestroyed(e, g_windowXid);
 
 void NoteWindowXid() { g_windowXid = XidOf(s.window); }
 
+// The X library, loaded by the kit itself and held for good: the handlers set
+// in it must stand as long as anything may call them.
+void* X11() {
+    static void* const x11 = dlopen("libX11.so.6", RTLD_LAZY);
+    return x11;
+}
+
 template <class Fn>
 Fn FindX11(const char* name) {
-    // SDL has loaded the X library already; this only finds it.
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!x11) return nullptr;
-    auto fn = reinterpret_cast<Fn>(dlsym(x11, name));
-    dlclose(x11);  // still loaded: SDL holds it
-    return fn;
+    return X11() ? reinterpret_cast<Fn>(dlsym(X11(), name)) : nullptr;
+}
+
+using SetHandler = XErrorFn (*)(XErrorFn);
+
+// SDL's video, when it ends, puts back the X error handler it found when it
+// started, and only then closes its connections, whose last errors (SDL's
+// wake-up sent to a message box that another program destroyed) would meet the
+// X library's own answer, exit(). So ours stands before SDL's video starts.
+void CatchXErrorsFromTheStart() {
+    if (auto set = FindX11<SetHandler>("XSetErrorHandler")) set(&XRequestFailed);
 }
 
 void CatchLostDisplay() {
@@ -288,25 +298,13 @@ void CatchLostDisplay() {
     if (!driver || strcmp(driver, "x11") != 0) return;
     using SetIOHandler = XIOErrorHandler (*)(XIOErrorHandler);
     if (auto set = FindX11<SetIOHandler>("XSetIOErrorHandler")) set(&DisplayLost);
-    using SetHandler = XErrorFn (*)(XErrorFn);
-    if (auto set = FindX11<SetHandler>("XSetErrorHandler")) {
-        const XErrorFn before = set(&XRequestFailed);
-        if (before != &XRequestFailed) g_xErrorBefore = before;
-        g_xErrorOurs = true;
-    }
+    // over SDL's own, which passes errors on to the X library's exit()
+    if (auto set = FindX11<SetHandler>("XSetErrorHandler")) set(&XRequestFailed);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-// Before video ends: what was there before ours comes back, so that a later
-// start of video finds no handler of ours to call into.
-void ReleaseLostDisplay() {
-    g_windowXid = 0;
-    if (!g_xErrorOurs) return;
-    using SetHandler = XErrorFn (*)(XErrorFn);
-    if (auto set = FindX11<SetHandler>("XSetErrorHandler")) set(g_xErrorBefore);
-    g_xErrorBefore = nullptr;
-    g_xErrorOurs = false;
-}
+// Before video ends: the kit destroys the game's window itself.
+void ReleaseLostDisplay() { g_windowXid = 0; }
 
 void ApplyVsync() {
     if (!s.renderer) return;
@@ -324,6 +322,7 @@ bool StartVideo() {
     // The box is a window of its own; closing it must not ask the game to quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     DeviceAllocationsScope scope;
+    CatchXErrorsFromTheStart();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     CatchLostDisplay();
     return true;

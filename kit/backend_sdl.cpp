@@ -413,8 +413,10 @@ public:
             y = gy + (gh - layout_.height) / 2;
         }
         if (pixels_.empty()) return;
+        // Hidden until it is whole: making its renderer may make SDL create the
+        // window anew, and a player or another program would meet the first one.
         window_ = SDL_CreateWindow(CP932ToUtf8(caption).c_str(), x, y, layout_.width, layout_.height,
-                                   SDL_WINDOW_SHOWN);
+                                   SDL_WINDOW_HIDDEN);
         if (!window_) return;
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (renderer_)
@@ -432,6 +434,7 @@ public:
     bool Ok() const { return texture_ != nullptr; }
 
     void Run() {
+        SDL_ShowWindow(window_);
         Show();
         SDL_RaiseWindow(window_);
         const Uint32 id = SDL_GetWindowID(window_);

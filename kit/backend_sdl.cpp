@@ -289,7 +289,9 @@ using SetHandler = XErrorFn (*)(XErrorFn);
 // started, and only then closes its connections, whose last errors (SDL's
 // wake-up sent to a message box that another program destroyed) would meet the
 // X library's own answer, exit(). So ours stands before SDL's video starts.
-void CatchXErrorsFromTheStart() {
+// Once SDL's video runs, ours goes over SDL's own, which passes errors on to
+// that exit() too.
+void CatchXErrors() {
     if (auto set = FindX11<SetHandler>("XSetErrorHandler")) set(&XRequestFailed);
 }
 
@@ -298,8 +300,7 @@ void CatchLostDisplay() {
     if (!driver || strcmp(driver, "x11") != 0) return;
     using SetIOHandler = XIOErrorHandler (*)(XIOErrorHandler);
     if (auto set = FindX11<SetIOHandler>("XSetIOErrorHandler")) set(&DisplayLost);
-    // over SDL's own, which passes errors on to the X library's exit()
-    if (auto set = FindX11<SetHandler>("XSetErrorHandler")) set(&XRequestFailed);
+    CatchXErrors();
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
@@ -322,7 +323,7 @@ bool StartVideo() {
     // The box is a window of its own; closing it must not ask the game to quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     DeviceAllocationsScope scope;
-    CatchXErrorsFromTheStart();
+    CatchXErrors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     CatchLostDisplay();
     return true;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a plain build, then AddressSanitizer + UndefinedBehaviorSanitizer.
+# Builds and runs every test: a plain build, then AddressSanitizer + UndefinedBehaviorSanitizer,
+# each with warnings as errors (the presets of CMakePresets.json).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh --test
@@ -16,13 +17,14 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 passed=0
 times=()
+# A build of CMakePresets.json (configure, build, test presets of one name) into its folder.
 run_suite() {
-  local dir=$1; shift
+  local preset=$1 dir=$2
   local start=$SECONDS built
-  cmake -S . -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
   built=$SECONDS
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600) | tee "$dir/ctest.log"
+  ctest --preset "$preset" -j"$jobs" | tee "$dir/ctest.log"
   local n
   n=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$dir/ctest.log" | tail -n1)
   passed=$((passed + ${n:-0}))
@@ -31,9 +33,9 @@ run_suite() {
 
 begin=$SECONDS
 echo "== plain build"
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite plain build
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-ASAN_OPTIONS=detect_leaks=1 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DPLINOA_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1 run_suite asan build-asan
 
 # The further stages side by side (the fuzz stage takes half the cores, the
 # soak one), each into a log of its own that is shown whole once it ends.

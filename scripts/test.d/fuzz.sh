@@ -15,8 +15,7 @@ out=$PWD/build-fuzz  # absolute: the targets change their current folder
 cores=$(nproc)
 jobs=${FUZZ_JOBS:-$(((cores + 1) / 2))}
 
-cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Debug -DPLINOA_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --preset fuzz >/dev/null  # into $out
 # The targets as the build lists them: name, seed folder, kind.
 declare -A seeds_of kind_of
 all=()
@@ -32,7 +31,7 @@ for target in "${targets[@]}"; do
   [ -n "${kind_of[$target]:-}" ] || { echo "fuzz.sh: no target $target (${all[*]})"; exit 1; }
   build+=("fuzz_$target")
 done
-cmake --build "$out" -j"$cores" --target "${build[@]}" >"$out/build.log" 2>&1 || {
+cmake --build --preset fuzz -j"$cores" --target "${build[@]}" >"$out/build.log" 2>&1 || {
   tail -40 "$out/build.log"
   exit 1
 }

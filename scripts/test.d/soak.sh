@@ -7,10 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 frames=${SOAK_FRAMES:-30000}
 jobs=$(nproc)
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPLINOA_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$jobs" --target soak >/dev/null
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs" --target soak >/dev/null
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs" --target soak >/dev/null
+cmake --preset plain >/dev/null
+cmake --build --preset plain -j"$jobs" --target soak >/dev/null
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1
 log=build-asan/soak.log
 

@@ -6,8 +6,8 @@ cd "$(dirname "$0")/../.."
 mkdir -p build-tsan
 exec 9>build-tsan/.build-lock
 flock 9
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DPLINOA_TSAN=ON >/dev/null
-cmake --build build-tsan -j"$(nproc)" --target sound_stream_tests
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j"$(nproc)" --target sound_stream_tests
 flock -u 9
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" SDL_AUDIODRIVER=dummy \
   ./build-tsan/tests/sound/sound_stream_tests

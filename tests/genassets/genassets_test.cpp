@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -61,7 +63,7 @@ TEST_F(AssetSet, PicturesLoadAtTheSizesAndCellsTheGameDrawsThem) {
         {ifc + "Counter_L50.png", 18, 18},  {ifc + "Cursor2P.png", 96, 96},     {ch + "CharaName13_S.png", 88, 24},
         {ch + "D00_Rand.png", 880, 176},    {bg + "logo.png", 640, 480},        {bg + "Back_Sogen.png", 640, 480},
         {bg + "BackTitle.png", 640, 480},   {bg + "CharaSelect.png", 640, 480}, {bg + "Result2P.png", 640, 480},
-        {bg + "Back_Menu06.png", 128, 128}, {bg + "RankingBoard.png", 310, 440}, {"Material/CG/Menu/TextBoard.png", 640, 120},
+        {bg + "Back_Menu06.png", 128, 128}, {bg + "RankingBoard.png", 320, 450}, {"Material/CG/Menu/TextBoard.png", 640, 120},
     };
     for (const char* c : {"B", "R", "W", "G", "Y"})
         for (int p = 1; p <= 6; ++p) {
@@ -193,6 +195,222 @@ TEST_F(AssetSet, BlocksShowTheirColourAtTheProbeAndDigitCellsDiffer) {
         }
         EXPECT_EQ(looks.size(), 10u) << path;
     }
+}
+
+// ---- Reading the pictures where the screens draw them.
+
+// Relative luminance of a shown pixel and the contrast ratio of two
+// luminances as WCAG 2 defines them; it asks 4.5 : 1 of normal text.
+double LuminanceAt(int x, int y) {
+    int rgb[3];
+    kit_test::PixelRgb(x, y, rgb[0], rgb[1], rgb[2]);
+    double lin[3];
+    for (int i = 0; i < 3; ++i) {
+        const double c = rgb[i] / 255.0;
+        lin[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2];
+}
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+constexpr double kReadableContrast = 4.5;
+
+unsigned Code(genassets::Rgb c) { return MakeColorCode(c.r, c.g, c.b); }
+
+// The records page draws its ranking board at (320, 30), the game-over screen
+// its frame at (0, 0). On both the table's title stands at (440, 47) in the
+// 16-pixel font with its shadow one pixel right and down (at most nine
+// full-width characters), and row i at y = 93 + 40 i: names from x 365, the
+// 16-pixel texts from y, the 20-pixel scores from y - 3, the scores
+// right-aligned to x 625, survival wins to 519 and survival scores to 627.
+// Each of these boxes, two pixels around it included, must lie on the board's
+// plain inside: covered by it, and in one colour.
+TEST_F(AssetSet, RankingBoardsLeaveRoomForTheTitleAndAllTenRows) {
+    struct Board {
+        const char* path;
+        int x, y;
+    };
+    const Board boards[] = {{"Material/CG/BG/RankingBoard.png", 320, 30}, {"Material/CG/BG/Result.png", 0, 0}};
+    struct Box {
+        std::string what;
+        int x0, y0, x1, y1;  // x1 and y1 just past the box
+    };
+    std::vector<Box> boxes = {{"the title", 440, 47, 440 + 9 * 16 + 1, 47 + 16 + 1}};
+    for (int i = 0; i < 10; ++i) {
+        const int y = 93 + 40 * i;
+        boxes.push_back({"row " + std::to_string(i + 1), 365, y - 3, 627, std::max(y - 3 + 20, y + 16)});
+    }
+    constexpr int kRoom = 2;
+    for (const Board& b : boards) {
+        int h = LoadGraphicFile(b.path);
+        ASSERT_NE(h, -1) << b.path;
+        ClearDrawTarget();
+        DrawGraphic(b.x, b.y, h, 1);
+        for (const Box& box : boxes) {
+            const uint16_t inside = kit_test::Pixel(box.x0 - kRoom, box.y0 - kRoom);
+            EXPECT_NE(inside, 0) << b.path << ": " << box.what << " lies off the board";
+            int other = 0, firstX = -1, firstY = -1;
+            for (int y = box.y0 - kRoom; y < box.y1 + kRoom; ++y)
+                for (int x = box.x0 - kRoom; x < box.x1 + kRoom; ++x)
+                    if (kit_test::Pixel(x, y) != inside && other++ == 0) firstX = x, firstY = y;
+            EXPECT_EQ(other, 0) << b.path << ": " << box.what << " meets the frame or a line, first at (" << firstX
+                                << ", " << firstY << ")";
+        }
+        DeleteHandle(h);
+    }
+}
+
+// The character select draws portrait i (the top-left cell of the first
+// player's sheet, for both sides) at (26 + 100 (i mod 6), 61 + 100 (i / 6)),
+// and a side's cursor over it 4 pixels up and to the left. The sheets name no
+// player, and no pixel of either cursor lands on a portrait's number or name.
+TEST_F(AssetSet, PortraitsNameNoPlayerAndTheirLetteringStaysClearOfBothCursors) {
+    const char* const sheets[] = {"01", "02", "03", "04", "05", "06", "07", "08", "14", "15", "13"};  // cells 0..10
+    const std::string ch = "Material/CG/Character/D";
+    int cursors[2] = {LoadGraphicFile("Material/CG/InterFace/Cursor1P.png"),
+                      LoadGraphicFile("Material/CG/InterFace/Cursor2P.png")};
+    ASSERT_NE(cursors[0], -1);
+    ASSERT_NE(cursors[1], -1);
+    for (int i = 0; i < 11; ++i) {
+        const std::string n = sheets[i];
+        for (const char* kind : {"_Normal", "_Lose"})
+            EXPECT_EQ(ReadAll(ch + n + kind + "1.png"), ReadAll(ch + n + kind + "2.png"))
+                << "D" << n << kind << ": the two players' sheets differ, so one names its player";
+
+        int sheet = LoadGraphicFile((ch + n + "_Normal1.png").c_str());
+        int portrait = CreateSubGraphic(0, 0, 88, 88, sheet);
+        const int px = 26 + 100 * (i % 6), py = 61 + 100 * (i / 6);
+        ClearDrawTarget();
+        DrawGraphic(px, py, portrait, 1);
+        std::vector<std::pair<int, int>> lettering;
+        for (int y = py; y < py + 88; ++y)
+            for (int x = px; x < px + 88; ++x)
+                if (kit_test::Pixel(x, y) == Code(genassets::kPortraitLettering)) lettering.push_back({x, y});
+        EXPECT_GE(lettering.size(), 40u) << "D" << n << ": no number and name to read";
+
+        for (int side = 0; side < 2; ++side) {
+            ClearDrawTarget();
+            DrawGraphic(px - 4, py - 4, cursors[side], 1);
+            int covered = 0;
+            for (auto [x, y] : lettering) covered += kit_test::Pixel(x, y) != 0;
+            EXPECT_EQ(covered, 0) << "D" << n << ": the " << side + 1 << "P cursor covers " << covered
+                                  << " pixels of the lettering";
+        }
+        DeleteHandle(portrait);
+        DeleteHandle(sheet);
+    }
+    for (int c : cursors) DeleteHandle(c);
+}
+
+// Each board's round-end and pause word stands at (X0, 150), X0 = 417 p - 397
+// the left edge of player p's field, and the countdown's 3, 2 and 1 stand at
+// (103, 160) and (520, 160): in column 3, where the guide bar stands while the
+// cursor has not moved. Over the empty field with a guide bar of any colour in
+// any column, and over a full stack of any block picture at any rise, every
+// letter keeps its colour and every pixel within two pixels of a letter
+// contrasts with it enough to read.
+TEST_F(AssetSet, BannersAndCountdownDigitsReadOverAnyStack) {
+    const std::string ifc = "Material/CG/InterFace/";
+    struct Lettering {
+        std::string what;
+        int graphic;
+        genassets::Rgb ink;
+        int x[2], y;  // on player 1's board and on player 2's
+        std::vector<std::pair<int, int>> letters{}, ring{};  // from the top-left corner
+        double inkLuminance = 0;
+        double worst = 1e9;
+        std::string worstOver{};
+        int changed = 0;
+    };
+    std::vector<int> handles;
+    auto load = [&](const std::string& file) {
+        handles.push_back(LoadGraphicFile((ifc + file).c_str()));
+        return handles.back();
+    };
+    std::vector<Lettering> all;
+    for (const genassets::WordPicture& b : genassets::kBanners) all.push_back({b.file, load(b.file), b.ink, {20, 437}, 150});
+    int digits[10];
+    ASSERT_EQ(LoadGraphicCells((ifc + "Num_B.png").c_str(), 10, 10, 1, 16, 22, digits), 0);
+    handles.insert(handles.end(), std::begin(digits), std::end(digits));
+    for (int d = 1; d <= 3; ++d)
+        all.push_back({"countdown " + std::to_string(d), digits[d], genassets::kTimerDigitInk, {103, 520}, 160});
+
+    // The letters: what shows the ink drawn over black; their ring: the rest
+    // within two pixels.
+    constexpr int kRing = 2;
+    for (Lettering& l : all) {
+        ASSERT_NE(l.graphic, -1) << l.what;
+        int w = 0, h = 0;
+        GetGraphicSize(l.graphic, &w, &h);
+        ClearDrawTarget();
+        DrawGraphic(l.x[0], l.y, l.graphic, 1);
+        std::set<std::pair<int, int>> letters, ring;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (kit_test::Pixel(l.x[0] + x, l.y + y) == Code(l.ink)) letters.insert({x, y});
+        for (auto [x, y] : letters)
+            for (int dy = -kRing; dy <= kRing; ++dy)
+                for (int dx = -kRing; dx <= kRing; ++dx)
+                    if (!letters.count({x + dx, y + dy})) ring.insert({x + dx, y + dy});
+        l.letters.assign(letters.begin(), letters.end());
+        l.ring.assign(ring.begin(), ring.end());
+        ASSERT_GE(l.letters.size(), 40u) << l.what << " shows no letters";
+        l.inkLuminance = LuminanceAt(l.x[0] + l.letters[0].first, l.y + l.letters[0].second);
+    }
+
+    // What lies below, on both fields: the field's back, then a guide bar or a
+    // stack of one block picture over every cell.
+    struct Below {
+        std::string what;
+        int graphic;
+        int column = -1;  // a guide bar's
+        int rise = 0;     // a stack's
+    };
+    std::vector<Below> belows;
+    const int fieldBack = load("FieldBack.png");
+    for (const char* c : {"B", "R", "W", "G", "Y"}) {
+        const int bar = load(std::string("GuideBar_") + c + ".png");
+        for (int column = 0; column < 7; ++column)
+            belows.push_back({std::string("guide bar ") + c + " in column " + std::to_string(column), bar, column});
+        for (int p = 1; p <= 6; ++p)
+            for (const char* kind : {"Block_", "TevroBlock_"}) {
+                const std::string file = kind + std::string(c) + std::to_string(p) + ".png";
+                const int block = load(file);
+                if (block == -1) continue;  // star blocks come in some patterns only
+                for (int rise : {0, 13}) belows.push_back({file + " rising " + std::to_string(rise), block, -1, rise});
+            }
+    }
+    for (const Below& below : belows) {
+        for (Lettering& l : all) {
+            for (int p = 1; p <= 2; ++p) {
+                const int x0 = 417 * p - 397;
+                DrawGraphic(x0 - 5, 35, fieldBack, 1);
+                if (below.column >= 0) {
+                    DrawGraphic(x0 + 26 * below.column, 111, below.graphic, 1);
+                } else {
+                    for (int c = 0; c < 7; ++c)
+                        for (int r = 0; r < 16; ++r)
+                            DrawGraphic(x0 + 26 * c, 111 + 26 * r - below.rise, below.graphic, 1);
+                }
+                DrawGraphic(l.x[p - 1], l.y, l.graphic, 1);
+            }
+            for (int p = 0; p < 2; ++p) {
+                for (auto [x, y] : l.letters) l.changed += kit_test::Pixel(l.x[p] + x, l.y + y) != Code(l.ink);
+                for (auto [x, y] : l.ring) {
+                    const double c = Contrast(l.inkLuminance, LuminanceAt(l.x[p] + x, l.y + y));
+                    if (c < l.worst) {
+                        l.worst = c;
+                        l.worstOver = below.what + " at (" + std::to_string(l.x[p] + x) + ", " +
+                                      std::to_string(l.y + y) + ")";
+                    }
+                }
+            }
+        }
+    }
+    for (const Lettering& l : all) {
+        EXPECT_EQ(l.changed, 0) << l.what << ": letters take on what lies below";
+        EXPECT_GE(l.worst, kReadableContrast) << l.what << " over " << l.worstOver;
+    }
+    for (int h : handles) DeleteHandle(h);
 }
 
 TEST_F(AssetSet, SoundsAreDistinctWavesAndMusicIsVorbis) {

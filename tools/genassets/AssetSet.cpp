@@ -182,12 +182,37 @@ Canvas Colon() {
     return k;
 }
 
+// The timer's and the countdown's digits: bold, in a dark edge two pixels wide
+// that still fits the cell, so that a digit reads over the lane and any stack.
+Canvas TimerDigits() {
+    const int w = 16, h = 22;
+    Canvas k(10 * w, h, kBlack, 0);
+    for (int d = 0; d < 10; ++d)
+        k.Outlined(d * w + 2, 4, std::string(1, char('0' + d)), 2, kTimerDigitInk, kBlack, 2, 1);
+    return k;
+}
+
 // A word on a translucent band, at the largest scale that fits.
 Canvas Word(int w, int h, const std::string& word, Rgb c, uint8_t band) {
     Canvas k(w, h, kBlack, band);
     int scale = 5;
     while (scale > 1 && (Canvas::TextWidth(word, scale) > w - 8 || Canvas::TextHeight(scale) > h - 4)) --scale;
     k.Label(w / 2, h / 2, word, scale, c, kBlack);
+    return k;
+}
+
+// A board's round-end or pause word: on a dark plate with a rim of its colour,
+// its letters in a dark edge two pixels wide, so that it reads over any stack.
+Canvas BannerPlate(const WordPicture& b) {
+    const int w = 182, h = 60, edge = 2;
+    Canvas k(w, h, {8, 10, 28}, 208);
+    k.Border(0, 0, w, h, 2, Shade(b.ink, 60));
+    int scale = 5;
+    while (scale > 1 &&
+           (Canvas::TextWidth(b.word, scale) + 2 * edge > w - 12 || Canvas::TextHeight(scale) + 2 * edge > h - 12))
+        --scale;
+    k.Outlined((w - Canvas::TextWidth(b.word, scale)) / 2, (h - Canvas::TextHeight(scale)) / 2, b.word, scale, b.ink,
+               kBlack, edge);
     return k;
 }
 
@@ -207,8 +232,11 @@ const Character kCharacters[] = {
 };
 
 // 20 frames of 88 x 88 in 10 columns and 2 rows: a face that talks and blinks,
-// or, losing, frowns with a falling drop of sweat.
-Canvas FaceSheet(const Character& ch, bool losing, int player) {
+// or, losing, frowns with a falling drop of sweat. Both players' sheets are
+// the same: the character select shows the first player's for both sides. The
+// number stands at the top in the middle, clear of the select's cursor tags in
+// the top corners.
+Canvas FaceSheet(const Character& ch, bool losing) {
     Canvas k(880, 176, ch.colour);
     const Rgb skin = {250, 222, 190}, ink = {48, 32, 32};
     for (int f = 0; f < 20; ++f) {
@@ -233,9 +261,9 @@ Canvas FaceSheet(const Character& ch, bool losing, int player) {
             cell.Fill(36, 58, 16, open, {176, 48, 64});
             cell.Border(36, 58, 16, open, 1, ink);
         }
-        cell.Text(5, 5, ch.number, 1, kWhite);
-        cell.Text(71, 5, player == 2 ? "2P" : "1P", 1, kWhite);
-        cell.Text(5, 79, ch.name, 1, kWhite);
+        const Rgb edge = Shade(ch.colour, 40);
+        cell.Outlined(44 - Canvas::TextWidth(ch.number, 1) / 2, 5, ch.number, 1, kPortraitLettering, edge, 1);
+        cell.Outlined(5, 79, ch.name, 1, kPortraitLettering, edge, 1);
         k.Paste(cell, 88 * (f % 10), 88 * (f / 10));
     }
     return k;
@@ -259,11 +287,14 @@ Canvas NamePlate(const std::string& name, Rgb c) {
     return k;
 }
 
-Canvas SelectCursor(Rgb c, const std::string& tag) {
+// The first player's tag in the top-left corner, the second's in the top-right
+// one, so both show while the cursors share a cell.
+Canvas SelectCursor(Rgb c, const std::string& tag, bool tagRight) {
     Canvas k(96, 96, kBlack, 0);
     k.Border(0, 0, 96, 96, 4, c);
-    k.Fill(4, 4, 15, 11, c);
-    k.Text(6, 6, tag, 1, kWhite);
+    const int x = tagRight ? 96 - 4 - 15 : 4;
+    k.Fill(x, 4, 15, 11, c);
+    k.Text(x + 2, 6, tag, 1, kWhite);
     return k;
 }
 
@@ -365,9 +396,11 @@ Canvas Translucent(int w, int h) {
     return k;
 }
 
+// Drawn at (320, 30) and reaching the screen's right and bottom edges, so its
+// frame stays clear of the tenth row and of scores right-aligned to x 627.
 Canvas RankingBoard() {
-    Canvas k = Translucent(310, 440);
-    for (int i = 1; i < 10; ++i) k.Fill(20, 55 + 40 * i, 270, 1, {80, 88, 150});
+    Canvas k = Translucent(320, 450);
+    for (int i = 1; i < 10; ++i) k.Fill(20, 55 + 40 * i, 280, 1, {80, 88, 150});
     return k;
 }
 
@@ -467,20 +500,16 @@ std::vector<Asset> Build() {
     pic(kIf + "Num_R.png", [] { return DigitStrip(16, 22, 3, {240, 72, 72}, true); });
     pic(kIf + "Num_G.png", [] { return DigitStrip(16, 22, 3, {64, 224, 96}, true); });
     pic(kIf + "Num_Y.png", [] { return DigitStrip(16, 22, 3, {248, 224, 64}, true); });
-    pic(kIf + "Num_B.png", [] { return DigitStrip(16, 22, 3, {96, 160, 255}, true); });
+    pic(kIf + "Num_B.png", TimerDigits);
     pic(kIf + "MiniNum.png", [] { return DigitStrip(10, 14, 2, {255, 255, 200}, false); });
     pic(kIf + "Colon.png", Colon);
     pic(kIf + "Rensa.png", [] { return Word(64, 18, "CHAIN", {255, 224, 96}, 0); });
     pic(kIf + "Plus.png", [] { return Word(12, 14, "+", {255, 255, 200}, 0); });
-    pic(kIf + "Text_GameOver.png", [] { return Word(182, 60, "GAME OVER", {255, 96, 96}, 128); });
-    pic(kIf + "Text_Win.png", [] { return Word(182, 60, "WIN", {255, 224, 64}, 128); });
-    pic(kIf + "Text_Lose.png", [] { return Word(182, 60, "LOSE", {128, 160, 255}, 128); });
-    pic(kIf + "Text_Pause.png", [] { return Word(182, 60, "PAUSE", kWhite, 128); });
-    pic(kIf + "Text_TimeUp.png", [] { return Word(182, 60, "TIME UP", {255, 160, 64}, 128); });
+    for (const WordPicture& b : kBanners) pic(kIf + b.file, [b] { return BannerPlate(b); });
     pic(kIf + "T_Title.png", TitleLogo);
     pic(kIf + "T_PressStart.png", [] { return Word(640, 40, "PRESS START", kWhite, 0); });
-    pic(kIf + "Cursor1P.png", [] { return SelectCursor({240, 64, 64}, "1P"); });
-    pic(kIf + "Cursor2P.png", [] { return SelectCursor({64, 112, 240}, "2P"); });
+    pic(kIf + "Cursor1P.png", [] { return SelectCursor({240, 64, 64}, "1P", false); });
+    pic(kIf + "Cursor2P.png", [] { return SelectCursor({64, 112, 240}, "2P", true); });
 
     pic(kBg + "logo.png", Logo);
     pic(kBg + "BackGround.png", [] { return Backdrop({24, 40, 96}, {96, 160, 224}); });
@@ -494,15 +523,13 @@ std::vector<Asset> Build() {
     pic(kBg + "Back_Menu06.png", [] { return Tile({48, 112, 72}); });
     pic(kBg + "RankingBoard.png", RankingBoard);
     pic(kBg + "CharaSelect.png", CharaSelectFrame);
-    pic(kBg + "Result.png", [] { return ScreenFrame("RESULT", {{16, 86, 288, 108}, {352, 36, 280, 432}, {16, 240, 320, 220}}); });
+    // The table's panel reaches the screen's right and bottom edges, clear of its
+    // tenth row and of scores right-aligned to x 627.
+    pic(kBg + "Result.png",
+        [] { return ScreenFrame("RESULT", {{16, 86, 288, 108}, {352, 36, 288, 444}, {16, 240, 320, 220}}); });
     pic(kBg + "Result2P.png", Result2PFrame);
 
-    struct Item {
-        const char* file;
-        const char* word;
-        Rgb colour;
-    };
-    static const Item kItems[] = {
+    static const WordPicture kItems[] = {
         {"Menu_1PPlay", "1P PLAY", {56, 104, 216}},       {"Menu_2PPlay", "2P PLAY", {208, 64, 64}},
         {"Menu_HowToPlay", "HOW TO PLAY", {40, 160, 176}}, {"Menu_Option", "OPTION", {200, 168, 32}},
         {"Menu_Record", "RECORD", {56, 160, 72}},         {"Menu_Back_Y", "BACK", {200, 168, 32}},
@@ -518,14 +545,13 @@ std::vector<Asset> Build() {
         {"Menu_Ojama", "ATTACK", {56, 104, 216}},         {"Menu_Block", "BLOCK", {56, 104, 216}},
         {"Menu_Play", "PLAY", {208, 64, 64}},
     };
-    for (const Item& it : kItems) pic(kMenu + it.file + ".png", [it] { return MenuItem(it.word, it.colour); });
+    for (const WordPicture& it : kItems) pic(kMenu + it.file + ".png", [it] { return MenuItem(it.word, it.ink); });
     pic(kMenu + "TextBoard.png", [] { return Translucent(640, 120); });
 
     for (const Character& ch : kCharacters) {
-        for (int player : {1, 2}) {
-            const std::string n = std::to_string(player);
-            pic(kChara + "D" + ch.number + "_Normal" + n + ".png", [&ch, player] { return FaceSheet(ch, false, player); });
-            pic(kChara + "D" + ch.number + "_Lose" + n + ".png", [&ch, player] { return FaceSheet(ch, true, player); });
+        for (const char* n : {"1", "2"}) {
+            pic(kChara + "D" + ch.number + "_Normal" + n + ".png", [&ch] { return FaceSheet(ch, false); });
+            pic(kChara + "D" + ch.number + "_Lose" + n + ".png", [&ch] { return FaceSheet(ch, true); });
         }
         pic(kChara + "CharaName" + ch.number + "_S.png", [&ch] { return NamePlate(ch.name, ch.colour); });
     }

@@ -24,6 +24,22 @@ inline constexpr Rgb kBlockColours[5] = {{48, 96, 232}, {224, 48, 48}, {232, 232
 // rows above and below it, whatever its pattern, so a screenshot can tell the
 // colour of a board cell while the stack rises a little.
 constexpr int kBlockProbeX = 4, kBlockProbeY = 13;
+// A picture that shows a word, and the one colour of its letters.
+struct WordPicture {
+    const char* file;
+    const char* word;
+    Rgb ink;
+};
+// The boards' round-end and pause words, in "Material/CG/InterFace/".
+inline constexpr WordPicture kBanners[] = {
+    {"Text_GameOver.png", "GAME OVER", {255, 96, 96}}, {"Text_Win.png", "WIN", {255, 224, 64}},
+    {"Text_Lose.png", "LOSE", {128, 160, 255}},        {"Text_Pause.png", "PAUSE", {255, 255, 255}},
+    {"Text_TimeUp.png", "TIME UP", {255, 160, 64}},
+};
+// The colour of the play scenes' timer and countdown digits ("Num_B.png").
+inline constexpr Rgb kTimerDigitInk = {96, 160, 255};
+// A portrait's number and name are in this colour, and nothing else of it is.
+inline constexpr Rgb kPortraitLettering = {255, 255, 255};
 // The logo picture's plain backdrop colour.
 inline constexpr Rgb kLogoBackdrop = {64, 128, 192};
 

@@ -156,12 +156,15 @@ void Canvas::Text(int x, int y, const std::string& text, int scale, Rgb c, uint8
     }
 }
 
+void Canvas::Outlined(int x, int y, const std::string& text, int scale, Rgb c, Rgb outline, int edge, int bold) {
+    for (int dy = -edge; dy <= bold + edge; ++dy)
+        for (int dx = -edge; dx <= bold + edge; ++dx) Text(x + dx, y + dy, text, scale, outline);
+    for (int dy = 0; dy <= bold; ++dy)
+        for (int dx = 0; dx <= bold; ++dx) Text(x + dx, y + dy, text, scale, c);
+}
+
 void Canvas::Label(int cx, int cy, const std::string& text, int scale, Rgb c, Rgb outline) {
-    int x = cx - TextWidth(text, scale) / 2, y = cy - TextHeight(scale) / 2;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (dx || dy) Text(x + dx, y + dy, text, scale, outline);
-    Text(x, y, text, scale, c);
+    Outlined(cx - TextWidth(text, scale) / 2, cy - TextHeight(scale) / 2, text, scale, c, outline, 1);
 }
 
 }  // namespace genassets

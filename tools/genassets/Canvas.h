@@ -41,6 +41,9 @@ public:
 
     // Text in the built-in 5 x 7 font, upper-case letters, digits and a few signs.
     void Text(int x, int y, const std::string& text, int scale, Rgb c, uint8_t a = 255);
+    // Text ringed by an edge `edge` pixels wide on every side, corners too, and
+    // made bold by drawing it again up to `bold` pixels right and down.
+    void Outlined(int x, int y, const std::string& text, int scale, Rgb c, Rgb outline, int edge, int bold = 0);
     // Text with a one-pixel outline, centred on (cx, cy).
     void Label(int cx, int cy, const std::string& text, int scale, Rgb c, Rgb outline);
     static int TextWidth(const std::string& text, int scale);

@@ -6,14 +6,10 @@
 
 namespace {
 
-constexpr int kFirst = 1;
-constexpr int kLast = 12;
+// Every scene but this one, in the order of the ids.
+constexpr int kFirst = SCENE_LOGO;
+constexpr int kLast = SCENE_COUNT - 1;
 constexpr int kRepeatDelay = 20;
-
-const char* const kEntries[kLast] = {
-    "ロゴ", "タイトル", "メニュー", "キャラ選択", "ストーリー", "１人プレイ",
-    "２人対戦", "結果画面", "ゲームオーバー", "遊び方", "エンディング", "EXIT",
-};
 
 }  // namespace
 
@@ -54,6 +50,7 @@ void C_Debug::Draw() {
     const unsigned int white = MakeColorCode(255, 255, 255);
     DrawDefaultText(0, 0, "デバッグ画面", white, 0);
     DrawDefaultText(30, 30, "シーン選択", white, 0);
-    for (int id = kFirst; id <= kLast; ++id) DrawDefaultText(60, 40 + 20 * id, kEntries[id - 1], white, 0);
+    for (int id = kFirst; id <= kLast; ++id)
+        DrawDefaultText(60, 40 + 20 * id, kSceneNames[id].shown, white, 0);
     DrawDefaultText(30, 40 + 20 * cursor, "◇", white, 0);
 }

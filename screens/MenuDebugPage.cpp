@@ -9,10 +9,6 @@ constexpr int kLastItem = 6;
 // Counts 1, 10, 12, 14 ...: faster than the other pages.
 bool DebugStepActs(int count) { return count == 1 || (count % 2 == 0 && count >= 10); }
 
-const char* const kScenes[12] = {
-    "ロゴ", "タイトル", "メニュー", "キャラ選択", "ストーリー", "１人プレイ",
-    "２人対戦", "結果画面", "ゲームオーバー", "遊び方", "エンディング", "EXIT",
-};
 const char* const kPages[kLastItem + 1] = {
     "いりぐち", "１人プレイ", "２人対戦", "ルール設定", "レコード", "オプション", "EXIT",
 };
@@ -62,10 +58,11 @@ void C_Menu::DrawDebugPage() {
     const unsigned int yellow = MakeColorCode(255, 255, 0);
     DrawDefaultText(120, 0, "デバッグ", yellow, 0);
     DrawDefaultText(30, 30, "シーン選択", white, 0);
-    for (int k = 0; k < 12; ++k) {
+    // Every scene but the debug scene, from the line at y 60 on.
+    for (int id = SCENE_LOGO; id < SCENE_COUNT; ++id) {
         // The menu's own line takes the raw code, as the kit reads any colour code.
-        const unsigned int colour = k == SCENE_MENU - 1 ? 0xFFFF00u : white;
-        DrawDefaultText(60, 60 + 20 * k, kScenes[k], colour, 0);
+        const unsigned int colour = id == SCENE_MENU ? 0xFFFF00u : white;
+        DrawDefaultText(60, 40 + 20 * id, kSceneNames[id].shown, colour, 0);
     }
     for (int k = 0; k <= kLastItem; ++k) DrawDefaultText(200, 60 + 20 * k, kPages[k], white, 0);
     DrawDefaultText(170, 60 + 20 * cursor, "◇", yellow, 0);

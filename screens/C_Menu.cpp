@@ -13,24 +13,6 @@ namespace {
 constexpr int kRepeatDelay = 10;
 constexpr int kTile = 128;
 
-struct Track {
-    const char* file;
-    int loopStartMs;  // -1: one of the player's own, from the configuration
-};
-
-// Entry i is music number i + 1. The menu loops track 8 from 14150 ms, where
-// the play scenes use 14140.
-const Track kTracks[C_Menu::kTrackCount] = {
-    {"Material/Snd/BGM/mainbgm_01.ogg", 34050}, {"Material/Snd/BGM/mainbgm_02.ogg", 13333},
-    {"Material/Snd/BGM/mainbgm_03.ogg", 3075},  {"Material/Snd/BGM/mainbgm_04.ogg", 2770},
-    {"Material/Snd/BGM/mainbgm_05.ogg", 4350},  {"Material/Snd/BGM/mainbgm_06.ogg", 5045},
-    {"Material/Snd/BGM/mainbgm_07.ogg", 24757}, {"Material/Snd/BGM/mainbgm_12.ogg", 14150},
-    {"Material/Snd/BGM/mainbgm_14.ogg", 9580},  {"Material/Snd/BGM/mainbgm_13.ogg", 37300},
-    {"OreBgm/Orebgm_1.ogg", -1},                {"OreBgm/Orebgm_2.ogg", -1},
-    {"OreBgm/Orebgm_3.ogg", -1},                {"OreBgm/Orebgm_4.ogg", -1},
-    {"OreBgm/Orebgm_5.ogg", -1},                {"Material/Snd/BGM/SelectBgm.ogg", 0},
-};
-
 // Rows colour by colour (blue, red, white, green, yellow), patterns 1 to 6;
 // one colour of each pattern shows its star block.
 const char* const kPreviews[C_Menu::kColourCount][C_Menu::kPatternCount] = {
@@ -129,13 +111,10 @@ void C_Menu::LoadResources() {
     // The previews stream from their files: none is decoded until it plays.
     SetSoundLoadType(3);
     for (int i = 0; i < kTrackCount; ++i) {
-        music[i] = MakeSound(kTracks[i].file);
-        int loopStart = kTracks[i].loopStartMs;
-        if (loopStart < 0) {
-            loopStart = bgmConfig.loopStartMs[i - (BGM_CUSTOM_FIRST - 1)];
-            if (loopStart < 0) continue;  // an unused slot gets no loop start
-        }
-        SetSoundHandleLoopStart(loopStart, music[i]->handle);
+        const int number = i + 1;
+        music[i] = MakeSound(MenuBgmFile(number));
+        const int loopStart = MenuBgmLoopStart(number, bgmConfig);
+        if (loopStart >= 0) SetSoundHandleLoopStart(loopStart, music[i]->handle);  // none for an unused slot
     }
     SetSoundLoadType(0);
 

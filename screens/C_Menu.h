@@ -26,7 +26,7 @@ enum {
 
 class C_Menu : public C_Scene {
 public:
-    static constexpr int kTrackCount = 16;
+    static constexpr int kTrackCount = BGM_NONE;  // entry i is music number i + 1
     static constexpr int kPatternCount = 6;
     static constexpr int kColourCount = 5;
     static constexpr int kEraseIdle = -1;  // eraseState with no erase of the records under way

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/Music.h"
 #include "board/PlayCountdown.h"
 #include "board/PlayTimer.h"
 #include "board/TwoBoards.h"
@@ -39,8 +40,9 @@ void C_Title::Init() {
     titleLogo = MakeImage("Material/CG/Interface/T_Title.png");
     pressStart = MakeImage("Material/CG/Interface/T_PressStart.png");
     SetSoundLoadType(2);
+    // The opening theme, its file spelled with capitals: names ignore letter case.
     music = MakeSound("Material/Snd/BGM/MainBgm_14.ogg");
-    SetSoundHandleLoopStart(kMusicLoopStartMs, music->handle);
+    SetSoundHandleLoopStart(MusicOf(BGM_OPENING).loopStartMs, music->handle);
     SetSoundLoadType(0);
     decideSound = MakeSound("Material/Snd/SE/Rensa1.wav");
     fadeLevel = 0;

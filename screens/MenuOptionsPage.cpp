@@ -22,17 +22,12 @@ constexpr int kEraseDone = 120;
 
 bool FuseBurning(int eraseState) { return eraseState >= kFuseLit && eraseState < kEraseDone; }
 
-const char* const kTrackNames[BGM_NONE + 1] = {
-    "メニュー画面",         "プレイＢＧＭその１", "プレイＢＧＭその２", "プレイＢＧＭその３",
-    "トラ・べるのテーマ",   "プレイＢＧＭその５", "プレイＢＧＭその６", "ホラークのテーマ",
-    "プレイＢＧＭその８",   "プリノアオープニング", "タツマキ兄弟テーマ", "俺ＢＧＭその１",
-    "俺ＢＧＭその２",       "俺ＢＧＭその３",     "俺ＢＧＭその４",     "俺ＢＧＭその５",
-    "キャラ選択",
-};
-
-bool EmptySlot(const OreBgmConfig& config, int choice) {
-    return choice >= BGM_CUSTOM_FIRST && choice <= BGM_CUSTOM_LAST &&
-           config.loopStartMs[choice - BGM_CUSTOM_FIRST] == -1;
+// The music test's choice by name: 0 is the menu music, 16 the character select's.
+const char* TrackName(int choice) {
+    if (choice == 0) return "メニュー画面";
+    if (choice == BGM_NONE) return "キャラ選択";
+    const char* name = MusicName(choice);
+    return name ? name : "？？？？";
 }
 
 // One step of the music test's choice, passing over empty custom slots; the
@@ -41,11 +36,11 @@ int StepChoice(const OreBgmConfig& config, int choice, int delta, int count) {
     if (delta < 0) {
         if (choice <= 0) return count == 1 ? BGM_NONE : choice;
         do --choice;
-        while (EmptySlot(config, choice));
+        while (IsUnusedCustom(choice, config));
     } else {
         if (choice >= BGM_NONE) return count == 1 ? 0 : choice;
         do ++choice;
-        while (EmptySlot(config, choice));
+        while (IsUnusedCustom(choice, config));
     }
     return choice;
 }
@@ -204,8 +199,7 @@ void C_Menu::DrawOptionsPage() {
         else std::snprintf(number, sizeof number, choice < 10 ? "ＢＧＭナンバー 0%d：" : "ＢＧＭナンバー %d：", choice);
         line(380, "ゲーム中に流れるＢＧＭがきけます。");
         line(400, number);
-        lines.push_back({220, 400, choice >= 0 && choice <= BGM_NONE ? kTrackNames[choice] : "？？？？",
-                         grey, white});
+        lines.push_back({220, 400, TrackName(choice), grey, white});
         break;
     }
     case ROW_DELETE:

@@ -13,15 +13,15 @@ const char* const kPatternNames[C_Menu::kPatternCount + 1] = {
     "ソフトキューブ", "リアルブロック",   "ＮＲ３個消しパズル",
 };
 
-const char* const kBgmNames[BGM_NONE + 1] = {
-    "ランダム",           "プレイＢＧＭその１", "プレイＢＧＭその２", "プレイＢＧＭその３",
-    "トラ・べるのテーマ", "プレイＢＧＭその５", "プレイＢＧＭその６", "ホラークのテーマ",
-    "プレイＢＧＭその８", "プリノアオープニング", "タツマキ兄弟テーマ", "俺ＢＧＭその１",
-    "俺ＢＧＭその２",     "俺ＢＧＭその３",     "俺ＢＧＭその４",     "俺ＢＧＭその５",
-    "ＢＧＭなし",
-};
-
 const char kUnknown[] = "？？？？";
+
+// A music choice of the play scenes by name.
+const char* BgmName(int choice) {
+    if (choice == BGM_RANDOM) return "ランダム";
+    if (choice == BGM_NONE) return "ＢＧＭなし";
+    const char* name = MusicName(choice);
+    return name ? name : kUnknown;
+}
 
 bool IsVersus() {
     return gameState.playMode == MODE_VS_2P || gameState.playMode == MODE_VS_COM;
@@ -53,10 +53,7 @@ int StepAttackLeft(int unit) {
 
 void C_Menu::UpdateRulesPage() {
     GameState& g = gameState;
-    auto emptySlot = [this](int choice) {
-        return choice >= BGM_CUSTOM_FIRST && choice <= BGM_CUSTOM_LAST &&
-               bgmConfig.loopStartMs[choice - BGM_CUSTOM_FIRST] == -1;
-    };
+    auto emptySlot = [this](int choice) { return IsUnusedCustom(choice, bgmConfig); };
     // A changed value sounds like a cursor move.
     auto set = [this](int& value, int to) {
         if (to == value) return;
@@ -258,7 +255,7 @@ void C_Menu::DrawRulesPanel() {
         const PanelText texts[] = {
             {20, 380, "ＢＧＭを変更します。"},
             {20, 400, value},
-            {220, 400, InChoices(choice) ? kBgmNames[choice] : kUnknown},
+            {220, 400, BgmName(choice)},
         };
         DrawPanelTexts(texts, 3);
         break;

@@ -1,5 +1,6 @@
 #include "board/C_1Player_Play.h"
 
+#include "board/Characters.h"
 #include "board/Music.h"
 #include "board/PlayCountdown.h"
 #include "board/PlayTimer.h"
@@ -52,7 +53,7 @@ void C_1Player_Play::Init() {
     state = STATE_COUNTDOWN;
     isScoreAttack = gameState.playMode == MODE_SCORE_ATTACK;
     character = gameState.characterP1;
-    if (character == 11) character = GetRandomUpTo(10);
+    if (character == kRandomCharacter) character = GetRandomUpTo(10);
     seed = GetRandomUpTo(GetMillisecondCount());
     SeedRandom(seed);
     board.NewGame(0, 1, seed, false, false, 16, 0);

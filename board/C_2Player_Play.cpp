@@ -1,5 +1,6 @@
 #include "board/C_2Player_Play.h"
 
+#include "board/Characters.h"
 #include "board/Music.h"
 #include "board/PlayCountdown.h"
 #include "board/PlayTimer.h"
@@ -12,8 +13,6 @@
 #include "kit/kit.h"
 
 namespace {
-
-constexpr int kRandomCharacter = 11;
 
 const char* const kPauseItems[4] = {"つづける", "キャラを変える", "ルールを変える", "やめる"};
 

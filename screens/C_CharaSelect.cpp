@@ -11,14 +11,9 @@
 
 namespace {
 
-constexpr int kRandomCell = 11;
 constexpr int kDigit3Key = 4;  // DirectInput code of the keyboard's digit key 3
 constexpr int kHiddenLevelFrom = 15;
 constexpr int kHiddenLevel = 16;
-
-// Sheet numbers of the cells; cell 11 is the random pick.
-const char* const kSheetNumbers[C_CharaSelect::kCells] = {"01", "02", "03", "04", "05", "06",
-                                                          "07", "08", "14", "15", "13", "00"};
 
 struct Description {
     const char* ability[4];
@@ -54,10 +49,6 @@ const Description kDescriptions[C_CharaSelect::kCells] = {
 
 bool ValidCell(int c) { return c >= 0 && c < C_CharaSelect::kCells; }
 
-std::string CharacterFile(const char* stem, const char* number, const char* suffix) {
-    return std::string("./Material/CG/Character/") + stem + number + suffix;
-}
-
 }  // namespace
 
 C_CharaSelect::C_CharaSelect() {
@@ -81,16 +72,13 @@ void C_CharaSelect::Init() {
     // A game at the hidden level, or erased records, can leave a level that is no longer offered.
     if (gameState.comLevelP2 > optionData.maxComLevel) gameState.comLevelP2 = optionData.maxComLevel;
 
-    for (int i = 0; i < kCells; ++i) {
-        const std::string path = i == kRandomCell ? CharacterFile("D", "00", "_Rand.png")
-                                                  : CharacterFile("D", kSheetNumbers[i], "_Normal1.png");
-        sheets[i] = LoadGraphicFile(path.c_str(), 0);
-    }
+    // Cell i is character i; the last cell is the random pick.
+    for (int i = 0; i < kCells; ++i) sheets[i] = LoadGraphicFile(FaceSheetPath(i, "Normal1").c_str(), 0);
     charaSelectBoard = MakeImage("./Material/CG/BG/CharaSelect.png");
     for (int i = 0; i < kCells; ++i) portraits[i] = CreateSubGraphic(0, 0, 88, 88, sheets[i]);
     namePlates.clear();
     for (int i = 0; i < kCells; ++i)
-        namePlates.push_back(MakeImage(CharacterFile("CharaName", kSheetNumbers[i], "_S.png").c_str()));
+        namePlates.push_back(MakeImage(NamePlatePath(i).c_str()));
     cursor1P = MakeImage("./Material/CG/InterFace/Cursor1P.png");
     cursor2P = MakeImage("./Material/CG/InterFace/Cursor2P.png");
 
@@ -348,7 +336,7 @@ void C_CharaSelect::HandOff() {
         if (step[0] != STEP_DECIDED) return;
         // The first player's level slot is the opponent's starting level; the
         // play scene draws the random opponent.
-        g.characterP2 = kRandomCell;
+        g.characterP2 = kRandomCharacter;
         g.comLevelP2 = comLevel[0];
         g.scoreP1 = g.winsP1 = g.winsP2 = 0;
         g.handicapP1 = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/Characters.h"
 #include "framework/GameState.h"
 #include "framework/Ranking.h"
 #include "framework/SaveData.h"
@@ -54,7 +55,7 @@ C_GameOver::C_GameOver() {
     backMenu05 = MakeImage("./Material/CG/BG/Back_Menu05.png");
     backMenu06 = MakeImage("./Material/CG/BG/Back_Menu06.png");
     int face = gameState.characterP1;
-    if (face == 11) face = gameState.playedCharacterP1;
+    if (face == kRandomCharacter) face = gameState.playedCharacterP1;
     portrait = LoadPortrait(FaceSheetPath(face, "Normal1"));
     charaSelectSound = MakeSound("./Material/Snd/SE/CharaSelect.wav");
     rensaSound = MakeSound("./Material/Snd/SE/Rensa1.wav");

@@ -8,6 +8,8 @@
 namespace {
 constexpr int kTile = 128;
 constexpr int kPortraitSize = 88;
+
+bool IsCharacter(int character) { return character >= 0 && character < kRandomCharacter; }
 }  // namespace
 
 void DrawChequer(int scroll, const std::shared_ptr<C_Image>& even, const std::shared_ptr<C_Image>& odd) {
@@ -22,10 +24,17 @@ void DrawShadowedText(int x, int y, const char* text, unsigned int main, unsigne
 }
 
 std::string FaceSheetPath(int character, const char* kind) {
-    if (character < 0 || character >= kRandomCharacter) return "./Material/CG/Character/D00_Rand.png";
+    if (!IsCharacter(character)) return "./Material/CG/Character/D00_Rand.png";
     char path[96];
     std::snprintf(path, sizeof path, "./Material/CG/Character/D%02d_%s.png",
                   GetCharacterData(character)->sheet, kind);
+    return path;
+}
+
+std::string NamePlatePath(int character) {
+    char path[96];
+    std::snprintf(path, sizeof path, "./Material/CG/Character/CharaName%02d_S.png",
+                  IsCharacter(character) ? GetCharacterData(character)->sheet : 0);
     return path;
 }
 

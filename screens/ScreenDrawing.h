@@ -19,6 +19,10 @@ void DrawShadowedText(int x, int y, const char* text, unsigned int main, unsigne
 // "Normal1" or "Lose2"; 11 and anything else give the random sheet.
 std::string FaceSheetPath(int character, const char* kind);
 
+// "./Material/CG/Character/CharaNamenn_S.png", the small name plate of
+// character 0..10; 11 and anything else give the random pick's, number 00.
+std::string NamePlatePath(int character);
+
 // The 88 x 88 portrait cut from the top-left corner of a face sheet; the
 // sheet itself is deleted, the portrait stays valid.
 int LoadPortrait(const std::string& sheetPath);

@@ -26,17 +26,9 @@ bool C_Debug::Update() {
     const bool upHeld = input->IsHeld(BUTTON_UP, 1);
     const bool downHeld = input->IsHeld(BUTTON_DOWN, 1);
     if (upHeld) {  // up wins when both are held
-        ++up;
-        if (RepeatActs(up, kRepeatDelay)) {
-            if (cursor != kFirst) --cursor;
-            else if (up == 1) cursor = kLast;  // wrap on a fresh press only
-        }
+        if (RepeatActs(++up, kRepeatDelay)) cursor = ListCursorStep(cursor, kFirst, kLast, -1, up);
     } else if (downHeld) {
-        ++down;
-        if (RepeatActs(down, kRepeatDelay)) {
-            if (cursor != kLast) ++cursor;
-            else if (down == 1) cursor = kFirst;
-        }
+        if (RepeatActs(++down, kRepeatDelay)) cursor = ListCursorStep(cursor, kFirst, kLast, 1, down);
     }
     if (!upHeld) up = 0;
     if (!downHeld) down = 0;

@@ -10,15 +10,13 @@
 #include "framework/SceneFonts.h"
 #include "kit/kit.h"
 #include "screens/C_Menu.h"
+#include "screens/AfterGameMenu.h"
 #include "screens/ScreenDrawing.h"
 
 namespace {
 
 const char kBlankName[] = "          ";
 constexpr unsigned char kEndMark = 0x40;  // "@"
-
-const char* const kMenuItems[4] = {"もう１回する", "キャラを変える", "ルールを変える", "やめる"};
-enum { ITEM_RETRY = 0, ITEM_CHARACTER = 1, ITEM_RULES = 2, ITEM_QUIT = 3 };
 
 // The grid's rows, single-byte Shift_JIS: ASCII, and half-width katakana from 0xA1.
 const unsigned char kGridBytes[C_GameOver::kGridCells] = {
@@ -106,7 +104,7 @@ bool C_GameOver::Update() {
 
     switch (StepFade(*this)) {
     case FadeStep::Ended:
-        gameState.EndGameOverFadeOut(menuCursor == ITEM_QUIT);
+        gameState.EndGameOverFadeOut(menuCursor == AFTER_GAME_QUIT);
         return true;
     case FadeStep::Running:
         if (EntryRank() != 0) UpdateNameEntry();
@@ -179,36 +177,19 @@ void C_GameOver::EndNameEntry() {
 }
 
 void C_GameOver::UpdateMenu() {
-    if (Step(REPEAT_UP, BUTTON_UP)) {
-        if (menuCursor > 0) {
-            --menuCursor;
-            PlaySound(charaSelectSound, 1);
-        } else if (repeatCount[PLAYER_1][REPEAT_UP] == 1) {
-            menuCursor = 3;
-            PlaySound(charaSelectSound, 1);
-        }
-    }
-    if (Step(REPEAT_DOWN, BUTTON_DOWN)) {
-        if (menuCursor < 3) {
-            ++menuCursor;
-            PlaySound(charaSelectSound, 1);
-        } else if (repeatCount[PLAYER_1][REPEAT_DOWN] == 1) {
-            menuCursor = 0;
-            PlaySound(charaSelectSound, 1);
-        }
-    }
+    StepAfterGameMenu(*this, menuCursor, kRepeatDelay, charaSelectSound);
     if (!input->IsJustPressed(BUTTON_A, 1)) return;
     PlaySound(rensaSound, 1);
     LeaveByFade(*this);
     switch (menuCursor) {
-    case ITEM_RETRY:
+    case AFTER_GAME_RETRY:
         *sceneId = gameState.playMode == MODE_SURVIVAL ? SCENE_2PLAYER_PLAY : SCENE_1PLAYER_PLAY;
         break;
-    case ITEM_CHARACTER:
+    case AFTER_GAME_CHARACTER:
         *sceneId = SCENE_CHARA_SELECT;
         gameState.abilitiesOn = true;
         break;
-    case ITEM_RULES:
+    case AFTER_GAME_RULES:
         // The play mode stays, so the menu opens on its rules page.
         *sceneId = SCENE_MENU;
         gameState.abilitiesOn = true;
@@ -222,7 +203,6 @@ void C_GameOver::UpdateMenu() {
 
 void C_GameOver::Draw() {
     const unsigned int white = MakeColorCode(255, 255, 255);
-    const unsigned int grey = MakeColorCode(127, 127, 127);
     const unsigned int yellow = MakeColorCode(255, 255, 127);
     const unsigned int cyan = MakeColorCode(127, 255, 255);
     const GameState& g = gameState;
@@ -270,10 +250,7 @@ void C_GameOver::Draw() {
     }
 
     if (rank != 0) return;
-    const int arrowY = 332 + 28 * menuCursor;
-    DrawTextWithFont(101, arrowY, "→", grey, fontLarge, 0, 0);
-    DrawTextWithFont(100, arrowY - 1, "→", white, fontLarge, 0, 0);
-    for (int k = 0; k < 4; ++k) DrawShadowedText(150, 331 + 28 * k, kMenuItems[k], white, grey, fontLarge);
+    DrawAfterGameMenu(menuCursor, fontLarge);
     if (g.playMode != MODE_SURVIVAL) return;
     const unsigned int hint = cyan;
     if (g.winsP1 >= 25) {

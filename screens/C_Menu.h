@@ -74,6 +74,9 @@ public:
     void Choose(bool back);
     // Moves the cursor, with the move sound when it changes.
     void MoveCursor(int to);
+    // Up and down over items 0..last, the ends wrapping on a fresh press only.
+    // Nothing moves once a choice was made in this frame.
+    void StepColumn(int last);
     // Shows another page, faded in from black.
     void EnterPage(int newPage);
     // The item column: x 30 when the cursor is on the item's value, else 10.

@@ -5,12 +5,10 @@
 #include "framework/SceneFade.h"
 #include "framework/SceneFonts.h"
 #include "kit/kit.h"
+#include "screens/AfterGameMenu.h"
 #include "screens/ScreenDrawing.h"
 
 namespace {
-
-const char* const kMenuItems[4] = {"もう１回する", "キャラを変える", "ルールを変える", "やめる"};
-enum { ITEM_RETRY = 0, ITEM_CHARACTER = 1, ITEM_RULES = 2, ITEM_QUIT = 3 };
 
 int Shown(int chosen, int played) { return chosen == kRandomCharacter ? played : chosen; }
 
@@ -64,7 +62,7 @@ bool C_Result::Update() {
     if (++scroll >= 256) scroll = 0;
     switch (StepFade(*this)) {
     case FadeStep::Ended:
-        gameState.EndResultFadeOut(*sceneId == SCENE_MENU, menuCursor == ITEM_QUIT);
+        gameState.EndResultFadeOut(*sceneId == SCENE_MENU, menuCursor == AFTER_GAME_QUIT);
         return true;
     case FadeStep::Running: UpdateMenu(); break;
     case FadeStep::Fading: break;
@@ -76,38 +74,15 @@ bool C_Result::Update() {
 }
 
 void C_Result::UpdateMenu() {
-    if (input->IsHeld(BUTTON_UP, 1)) {
-        const int count = ++repeatCount[PLAYER_1][REPEAT_UP];
-        if (RepeatActs(count, kRepeatDelay)) {
-            if (menuCursor > 0) {
-                --menuCursor;
-                PlaySound(charaSelectSound, 1);
-            } else if (count == 1) {
-                menuCursor = 3;
-                PlaySound(charaSelectSound, 1);
-            }
-        }
-    }
-    if (input->IsHeld(BUTTON_DOWN, 1)) {
-        const int count = ++repeatCount[PLAYER_1][REPEAT_DOWN];
-        if (RepeatActs(count, kRepeatDelay)) {
-            if (menuCursor < 3) {
-                ++menuCursor;
-                PlaySound(charaSelectSound, 1);
-            } else if (count == 1) {
-                menuCursor = 0;
-                PlaySound(charaSelectSound, 1);
-            }
-        }
-    }
+    StepAfterGameMenu(*this, menuCursor, kRepeatDelay, charaSelectSound);
     if (!input->IsJustPressed(BUTTON_A, 1)) return;
     const int mode = gameState.playMode;
     switch (menuCursor) {
-    case ITEM_RETRY:
+    case AFTER_GAME_RETRY:
         *sceneId = mode == MODE_VS_2P || mode == MODE_VS_COM ? SCENE_2PLAYER_PLAY : SCENE_1PLAYER_PLAY;
         break;
-    case ITEM_CHARACTER: *sceneId = SCENE_CHARA_SELECT; break;
-    case ITEM_RULES: *sceneId = SCENE_MENU; break;
+    case AFTER_GAME_CHARACTER: *sceneId = SCENE_CHARA_SELECT; break;
+    case AFTER_GAME_RULES: *sceneId = SCENE_MENU; break;
     default:
         *sceneId = SCENE_MENU;
         gameState.QuitResult();
@@ -166,13 +141,5 @@ void C_Result::Draw() {
 
     DrawTextWithFont(220, 280, "対戦時間", white, fontLarge, 0, 0);
     DrawPlayTime(g.playFrames, 338, 280, MakeColorCode(127, 255, 255), fontLarge);
-
-    const int arrowY = 332 + 28 * menuCursor;
-    DrawTextWithFont(101, arrowY, "→", grey, fontLarge, 0, 0);
-    DrawTextWithFont(100, arrowY - 1, "→", white, fontLarge, 0, 0);
-    for (int i = 0; i < 4; ++i) {
-        const int y = 332 + 28 * i;
-        DrawTextWithFont(151, y, kMenuItems[i], grey, fontLarge, 0, 0);
-        DrawTextWithFont(150, y - 1, kMenuItems[i], white, fontLarge, 0, 0);
-    }
+    DrawAfterGameMenu(menuCursor, fontLarge);
 }

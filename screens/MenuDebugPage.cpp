@@ -1,4 +1,5 @@
 #include "framework/GameState.h"
+#include "framework/KeyRepeat.h"
 #include "kit/kit.h"
 #include "screens/C_Menu.h"
 
@@ -20,15 +21,9 @@ void C_Menu::UpdateDebugPage() {
     int& up = repeatCount[PLAYER_1][REPEAT_UP];
     int& down = repeatCount[PLAYER_1][REPEAT_DOWN];
     if (Held(BUTTON_UP)) {
-        if (DebugStepActs(++up)) {
-            if (cursor != 0) --cursor;
-            else if (up == 1) cursor = kLastItem;
-        }
+        if (DebugStepActs(++up)) cursor = ListCursorStep(cursor, 0, kLastItem, -1, up);
     } else if (Held(BUTTON_DOWN)) {
-        if (DebugStepActs(++down)) {
-            if (cursor != kLastItem) ++cursor;
-            else if (down == 1) cursor = 0;
-        }
+        if (DebugStepActs(++down)) cursor = ListCursorStep(cursor, 0, kLastItem, 1, down);
     }
 
     if (Pressed(BUTTON_A)) {

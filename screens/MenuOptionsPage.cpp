@@ -145,16 +145,7 @@ void C_Menu::UpdateOptionsPage() {
         }
         // A choice made this frame keeps its row: a held direction must not
         // hand it to the neighbour while the page fades out.
-        if (eraseState == kEraseIdle && !leaving) {
-            if (Step(REPEAT_UP, BUTTON_UP)) {
-                if (cursor > 0) MoveCursor(cursor - 1);
-                else if (Count(REPEAT_UP) == 1) MoveCursor(ROW_BACK);
-            }
-            if (Step(REPEAT_DOWN, BUTTON_DOWN)) {
-                if (cursor < ROW_BACK) MoveCursor(cursor + 1);
-                else if (Count(REPEAT_DOWN) == 1) MoveCursor(0);
-            }
-        }
+        if (eraseState == kEraseIdle && !leaving) StepColumn(ROW_BACK);
     }
     if (AtFadeEnd()) {
         EnterPage(MENU_PAGE_TOP);

@@ -35,14 +35,7 @@ void DrawRightAligned(int right, int y, unsigned int colour, int font, int value
 
 void C_Menu::UpdateRecordsPage() {
     if (Ready()) {
-        if (Step(REPEAT_UP, BUTTON_UP)) {
-            if (cursor > 0) MoveCursor(cursor - 1);
-            else if (Count(REPEAT_UP) == 1) MoveCursor(kBackRow);
-        }
-        if (Step(REPEAT_DOWN, BUTTON_DOWN)) {
-            if (cursor < kBackRow) MoveCursor(cursor + 1);
-            else if (Count(REPEAT_DOWN) == 1) MoveCursor(0);
-        }
+        StepColumn(kBackRow);
         if (Pressed(BUTTON_A) && cursor == kBackRow) Choose(true);
         if (Pressed(BUTTON_B)) {
             cursor = kBackRow;

@@ -2,6 +2,7 @@
 
 #include "board/Characters.h"
 #include "board/Music.h"
+#include "board/PauseMenu.h"
 #include "board/PlayCountdown.h"
 #include "board/PlayTimer.h"
 #include "framework/GameState.h"
@@ -11,9 +12,6 @@
 #include "kit/kit.h"
 
 namespace {
-
-
-const char* const kPauseItems[4] = {"つづける", "キャラを変える", "ルールを変える", "やめる"};
 
 // The panel's three counters: label, value, row.
 struct Counter {
@@ -129,45 +127,25 @@ bool C_1Player_Play::Confirmed() const {
 }
 
 void C_1Player_Play::UpdatePaused() {
-    if (input->IsJustPressed(BUTTON_START, 1)) {
-        PlaySound(pauseSound, 1);
-        state = STATE_PLAYING;
-        pauseCursor = 0;
+    const PauseChoice choice = UpdatePauseMenu(*input, {InputSource::Bindings, 1}, pauseCursor, true,
+                                               {pauseSound, decideSound, moveSound});
+    if (choice.resume) state = STATE_PLAYING;
+    if (choice.leave == PAUSE_CONTINUE) return;
+    switch (choice.leave) {
+    case PAUSE_CHARACTER:
+        *sceneId = SCENE_CHARA_SELECT;
+        gameState.abilitiesOn = true;
+        break;
+    case PAUSE_RULES:
+        *sceneId = SCENE_MENU;
+        gameState.abilitiesOn = true;
+        break;
+    default:
+        *sceneId = SCENE_MENU;
+        gameState.QuitOnePlayerPause();
+        break;
     }
-    if (input->IsJustPressed(BUTTON_A, 1)) {
-        switch (pauseCursor) {
-        case 0:
-            state = STATE_PLAYING;
-            PlaySound(pauseSound, 1);
-            break;
-        case 1:
-            *sceneId = SCENE_CHARA_SELECT;
-            state = STATE_FADE_QUIT;
-            PlaySound(decideSound, 1);
-            gameState.abilitiesOn = true;
-            break;
-        case 2:
-            *sceneId = SCENE_MENU;
-            state = STATE_FADE_QUIT;
-            PlaySound(decideSound, 1);
-            gameState.abilitiesOn = true;
-            break;
-        default:
-            *sceneId = SCENE_MENU;
-            gameState.QuitOnePlayerPause();
-            state = STATE_FADE_QUIT;
-            PlaySound(decideSound, 1);
-            break;
-        }
-    }
-    if (input->IsJustPressed(BUTTON_UP, 1) && pauseCursor > 0) {
-        PlaySound(moveSound, 1);
-        --pauseCursor;
-    }
-    if (input->IsJustPressed(BUTTON_DOWN, 1) && pauseCursor < 3) {
-        PlaySound(moveSound, 1);
-        ++pauseCursor;
-    }
+    state = STATE_FADE_QUIT;
 }
 
 void C_1Player_Play::StepCounter() {
@@ -195,10 +173,7 @@ void C_1Player_Play::Draw() {
     board.Draw(state);
     if (isScoreAttack && (state == STATE_ENDED || state == STATE_FADE_END))
         DrawImage(20, 150, frame >= kTimeLimit ? timeUpText : gameOverText, 1);
-    if (state == STATE_PAUSED) {
-        for (int i = 0; i < 4; ++i) DrawTextWithFont(50, 250 + 30 * i, kPauseItems[i], white, fontLarge, 0);
-        DrawTextWithFont(27, 250 + 30 * pauseCursor, "→", white, fontLarge, 0);
-    }
+    if (state == STATE_PAUSED) DrawPauseMenu(50, pauseCursor, fontLarge);
     const int values[3] = {shownErased, gameState.maxChain, frame / 500};
     for (int pass = 0; pass < 2; ++pass) {
         const int shift = pass == 0 ? 1 : 0;

@@ -364,24 +364,6 @@ void C_CharaSelect::HandOff() {
     Leave(SCENE_2PLAYER_PLAY);
 }
 
-namespace {
-
-void DrawComLevel(int x, int y, int level, int font) {
-    if (level <= 9)
-        DrawFormattedTextWithFont(x, y, MakeColorCode(255, 191, 127), font, "COM:　%d", level);
-    else
-        DrawFormattedTextWithFont(x, y, MakeColorCode(255, 127, 127), font, "COM: %d", level);
-}
-
-void DrawHandicap(int x, int y, int value, int font) {
-    const unsigned int colour = MakeColorCode(127, 255, 255);
-    if (value > 0) DrawFormattedTextWithFont(x, y, colour, font, "ﾊﾝﾃﾞ: +%d", value);
-    else if (value < 0) DrawFormattedTextWithFont(x, y, colour, font, "ﾊﾝﾃﾞ: %d", value);
-    else DrawTextWithFont(x, y, "ﾊﾝﾃﾞ:  0", colour, font, 0, 0);
-}
-
-}  // namespace
-
 void C_CharaSelect::Draw() {
     const int mode = gameState.playMode;
     const bool versus = mode == MODE_VS_2P || mode == MODE_VS_COM;
@@ -419,8 +401,7 @@ void C_CharaSelect::Draw() {
     if (!shown0) DrawImage(cursorX(cursor[0]), cursorY(cursor[0]), cursor1P, 1);
     if (hiddenLevelOn) {
         const char* message = "その隠しコマンドを知っているだと！？";
-        DrawTextWithFont(21, 291, message, MakeColorCode(127, 63, 63), fontLarge, 0, 0);
-        DrawTextWithFont(20, 290, message, MakeColorCode(255, 127, 127), fontLarge, 0, 0);
+        DrawShadowedText(20, 290, message, MakeColorCode(255, 127, 127), MakeColorCode(127, 63, 63), fontLarge);
     }
 }
 

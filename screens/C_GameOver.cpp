@@ -9,7 +9,6 @@
 #include "framework/SceneFade.h"
 #include "framework/SceneFonts.h"
 #include "kit/kit.h"
-#include "screens/C_Menu.h"
 #include "screens/AfterGameMenu.h"
 #include "screens/ScreenDrawing.h"
 
@@ -40,11 +39,6 @@ bool HasTable(int mode) { return mode == MODE_ENDLESS || mode == MODE_SCORE_ATTA
 
 // "0%d" below 10, else "%d".
 const char* TwoDigits(int value) { return value < 10 ? "0%d" : "%d"; }
-
-void DrawRightAligned(int edge, int y, int value, unsigned int colour, int font) {
-    DrawFormattedTextWithFont(edge - MeasureFormattedTextWithFont(font, "%d", value), y, colour, font, "%d",
-                              value);
-}
 
 }  // namespace
 
@@ -213,11 +207,7 @@ void C_GameOver::Draw() {
     DrawGraphic(26, 96, portrait, 1);
     DrawTextWithFont(145, 163, "スコア", white, fontSmall, 0, 0);
     DrawRightAligned(287, 160, g.scoreP1, yellow, fontLarge);
-    const char* title = g.playMode == MODE_ENDLESS ? "エンドレスプレイ"
-                        : g.playMode == MODE_SCORE_ATTACK ? "３分スコアアタック"
-                        : g.playMode == MODE_SURVIVAL ? "勝ち抜きサバイバル"
-                                                       : "";
-    DrawShadowedText(440, 47, title, white, MakeColorCode(127, 0, 0), fontSmall);
+    DrawRecordTableTitle(HasTable(g.playMode) ? g.playMode - MODE_ENDLESS : -1, fontSmall);
     DrawTable();
 
     if (rank != 0) {
@@ -267,33 +257,11 @@ void C_GameOver::Draw() {
 void C_GameOver::DrawTable() {
     const int mode = gameState.playMode;
     if (!HasTable(mode)) return;
-    const HiScoreRecord& r = hiScoreRecord;
-    const unsigned int white = MakeColorCode(255, 255, 255);
-    const unsigned int yellow = MakeColorCode(255, 255, 127);
-    const unsigned int cyan = MakeColorCode(127, 255, 255);
     const int rank = EntryRank();
-    const int table = mode - MODE_ENDLESS;
     for (int i = 0; i < kRankRows; ++i) {
+        // The row being named blinks.
         if (rank == i + 1 && frameCount % 30 >= 15) continue;
-        const int y = 93 + 40 * i;
-        switch (mode) {
-        case MODE_ENDLESS:
-            DrawRightAligned(625, y - 3, r.endlessScore[i], yellow, fontLarge);
-            DrawRecordTime(r.endlessFrames[i], this, y);
-            break;
-        case MODE_SCORE_ATTACK:
-            DrawRightAligned(625, y - 3, r.scoreAttackScore[i], yellow, fontLarge);
-            DrawFormattedTextWithFont(484, y, cyan, fontSmall, TwoDigits(r.scoreAttackChain[i]),
-                                      r.scoreAttackChain[i]);
-            DrawTextWithFont(505, y, "連鎖", white, fontSmall, 0, 0);
-            break;
-        default:
-            DrawRightAligned(519, y - 3, r.survivalWins[i], yellow, fontLarge);
-            DrawRightAligned(627, y, r.survivalScore[i], yellow, fontSmall);
-            DrawTextWithFont(521, y, "勝", white, fontSmall, 0, 0);
-            break;
-        }
-        DrawFormattedTextWithFont(365, y, white, fontSmall, "%s", r.names[table][i]);
+        DrawRecordRow(hiScoreRecord, mode - MODE_ENDLESS, i, *this);
     }
 }
 

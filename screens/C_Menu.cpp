@@ -250,18 +250,3 @@ void C_Menu::ResumeMenuMusic() {
     for (auto& track : music) StopSound(track);
     PlaySound(menuMusic, 3);
 }
-
-void DrawRecordTime(int frames, C_Scene* scene, int y) {
-    const int minutes = frames / 3600;
-    const int seconds = frames / 60 % 60;
-    const int tenths = frames / 6 % 10;
-    const char* minuteFormat = minutes < 10 ? "0%d:" : "%d:";
-    const char* secondFormat = seconds < 10 ? "0%d:" : "%d:";
-    const int font = scene->fontSmall;
-    const int w1 = MeasureFormattedTextWithFont(font, minuteFormat, minutes);
-    const int w2 = MeasureFormattedTextWithFont(font, secondFormat, seconds);
-    const unsigned int colour = MakeColorCode(127, 255, 255);
-    DrawFormattedTextWithFont(478, y, colour, font, minuteFormat, minutes);
-    DrawFormattedTextWithFont(478 + w1, y, colour, font, secondFormat, seconds);
-    DrawFormattedTextWithFont(478 + w1 + w2, y, colour, font, "%d", tenths);
-}

@@ -12,6 +12,7 @@
 #include "framework/Owners.h"
 #include "framework/Scene.h"
 #include "framework/SceneFade.h"
+#include "screens/ScreenDrawing.h"
 
 enum {
     MENU_PAGE_DEBUG = 0,
@@ -100,8 +101,6 @@ public:
     };
     // Panel lines at places and colours of their own; every shadow first.
     void DrawPanelLines(const std::vector<PanelLine>& lines);
-    // Large text over its shadow one pixel right and down.
-    void DrawShadowText(int x, int y, const char* text, unsigned int shadow, unsigned int main);
     // Screen mode, frame-rate display and music number beside the item column.
     void DrawOptionValues();
 
@@ -124,6 +123,3 @@ public:
     OreBgmConfig bgmConfig = {{-1, -1, -1, -1, -1}};
     int remapMask = 0;
 };
-
-// A record's play time at x 478 in the scene's small font, like 03:07:5.
-void DrawRecordTime(int frames, C_Scene* scene, int y);

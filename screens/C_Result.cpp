@@ -17,13 +17,6 @@ const char* NameOf(int character) {
     return GetCharacterData(character)->name;
 }
 
-void DrawHandicap(int x, int y, int value, int font) {
-    const unsigned int colour = MakeColorCode(127, 255, 255);
-    if (value > 0) DrawFormattedTextWithFont(x, y, colour, font, "ﾊﾝﾃﾞ: +%d", value);
-    else if (value == 0) DrawFormattedTextWithFont(x, y, colour, font, "ﾊﾝﾃﾞ:  0");
-    else DrawFormattedTextWithFont(x, y, colour, font, "ﾊﾝﾃﾞ: %d", value);
-}
-
 }  // namespace
 
 C_Result::C_Result() {
@@ -116,24 +109,17 @@ void C_Result::Draw() {
 
     DrawGraphic(26, 144, portraitP1, 1);
     DrawTextWithFont(145, 188, "スコア", white, fontSmall, 0, 0);
-    DrawFormattedTextWithFont(287 - MeasureFormattedTextWithFont(fontLarge, "%d", g.scoreP1), 185, yellow,
-                              fontLarge, "%d", g.scoreP1);
+    DrawRightAligned(287, 185, g.scoreP1, yellow, fontLarge);
     DrawWins(134, 142, g.winsP1);
     DrawTextWithFont(170, 148, "勝", white, fontSmall, 0, 0);
 
     DrawGraphic(346, 144, portraitP2, 1);
     DrawTextWithFont(465, 188, "スコア", white, fontSmall, 0, 0);
-    DrawFormattedTextWithFont(607 - MeasureFormattedTextWithFont(fontLarge, "%d", g.scoreP2), 185, yellow,
-                              fontLarge, "%d", g.scoreP2);
+    DrawRightAligned(607, 185, g.scoreP2, yellow, fontLarge);
     DrawWins(454, 142, g.winsP2);
     DrawTextWithFont(490, 148, "勝", white, fontSmall, 0, 0);
 
-    if (g.playMode == MODE_VS_COM) {
-        if (g.comLevelP2 <= 9)
-            DrawFormattedTextWithFont(465, 212, MakeColorCode(255, 191, 127), fontSmall, "COM:　%d", g.comLevelP2);
-        else
-            DrawFormattedTextWithFont(465, 212, MakeColorCode(255, 127, 127), fontSmall, "COM: %d", g.comLevelP2);
-    }
+    if (g.playMode == MODE_VS_COM) DrawComLevel(465, 212, g.comLevelP2, fontSmall);
     if (g.playMode != MODE_SURVIVAL) {
         DrawHandicap(227, 212, g.handicapP1, fontSmall);
         DrawHandicap(547, 212, g.handicapP2, fontSmall);

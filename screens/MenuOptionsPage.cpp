@@ -228,23 +228,18 @@ void C_Menu::DrawOptionValues() {
     const unsigned int darkYellow = MakeColorCode(127, 127, 0);
     const unsigned int yellow = MakeColorCode(255, 255, 0);
     auto choice = [&](int x, int y, const char* text, bool chosen) {
-        DrawShadowText(x, y, text, chosen ? darkYellow : grey, chosen ? yellow : white);
+        DrawShadowedText(x, y, text, chosen ? yellow : white, chosen ? darkYellow : grey, fontLarge);
     };
     choice(330, 22, "フルスクリーン", optionData.fullscreen == 1);
     choice(500, 22, "ウィンドウ", optionData.fullscreen == 0);
     choice(330, 138, "表示する", optionData.showFps == 1);
     choice(500, 138, "表示しない", optionData.showFps == 0);
-    DrawShadowText(330, 196, "Ｎｏ．", grey, white);
+    DrawShadowedText(330, 196, "Ｎｏ．", white, grey, fontLarge);
     const int shown = gameState.bgmChoice == BGM_NONE ? 99 : gameState.bgmChoice;
     if (shown >= 0 && shown <= 99) {
         DrawGraphic(430, 194, digitImages[shown / 10], 1);
         DrawGraphic(446, 194, digitImages[shown % 10], 1);
     }
-}
-
-void C_Menu::DrawShadowText(int x, int y, const char* text, unsigned int shadow, unsigned int main) {
-    DrawTextWithFont(x + 1, y + 1, text, shadow, fontLarge, 0, 0);
-    DrawTextWithFont(x, y, text, main, fontLarge, 0, 0);
 }
 
 void C_Menu::DrawPanelLines(const std::vector<PanelLine>& lines) {

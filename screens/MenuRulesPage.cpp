@@ -181,10 +181,6 @@ void C_Menu::DrawRulesPage() {
     const unsigned int white = MakeColorCode(255, 255, 255);
     const unsigned int darkYellow = MakeColorCode(127, 127, 0);
     const unsigned int yellow = MakeColorCode(255, 255, 0);
-    auto text = [this](int x, int y, const char* s, unsigned int shadow, unsigned int main) {
-        DrawTextWithFont(x + 1, y + 1, s, shadow, fontLarge, 0, 0);
-        DrawTextWithFont(x, y, s, main, fontLarge, 0, 0);
-    };
     auto digit = [this](int x, int y, int value) {
         if (value >= 0 && value <= 9) DrawGraphic(x, y, digitImages[value], 1);
     };
@@ -201,7 +197,7 @@ void C_Menu::DrawRulesPage() {
     DrawRulesPanel();
 
     const bool knownPattern = InPatterns(g.blockPattern);
-    text(330, 22, g.blockPattern == 0 ? "ランダム" : "パターン", grey, white);
+    DrawShadowedText(330, 22, g.blockPattern == 0 ? "ランダム" : "パターン", white, grey, fontLarge);
     if (knownPattern) {
         digit(430, 20, g.blockPattern / 10);
         digit(446, 20, g.blockPattern % 10);
@@ -214,7 +210,7 @@ void C_Menu::DrawRulesPage() {
     const char* bgmLabel = g.bgmChoice == BGM_RANDOM ? "ランダム"
                            : g.bgmChoice == BGM_NONE ? "BGMなし"
                                                      : "Ｎｏ．";
-    text(330, 80, bgmLabel, grey, white);
+    DrawShadowedText(330, 80, bgmLabel, white, grey, fontLarge);
     if (InChoices(g.bgmChoice)) {
         const int shown = g.bgmChoice == BGM_NONE ? 99 : g.bgmChoice;
         digit(430, 78, shown / 10);
@@ -222,8 +218,8 @@ void C_Menu::DrawRulesPage() {
     }
 
     if (!versus) return;
-    text(330, 138, "ＯＦＦ", g.abilitiesOn ? grey : darkYellow, g.abilitiesOn ? white : yellow);
-    text(440, 138, "ＯＮ", g.abilitiesOn ? darkYellow : grey, g.abilitiesOn ? yellow : white);
+    DrawShadowedText(330, 138, "ＯＦＦ", g.abilitiesOn ? white : yellow, g.abilitiesOn ? grey : darkYellow, fontLarge);
+    DrawShadowedText(440, 138, "ＯＮ", g.abilitiesOn ? yellow : white, g.abilitiesOn ? darkYellow : grey, fontLarge);
     // The unit times ten: its digits without leading zeros, then a 0.
     const int unit = g.attackUnit;
     if (unit >= 1000) digit(314, 194, unit / 1000 % 10);
@@ -231,7 +227,7 @@ void C_Menu::DrawRulesPage() {
     if (unit >= 10) digit(346, 194, unit / 10 % 10);
     digit(362, 194, unit % 10);
     digit(378, 194, 0);
-    text(420, 196, "点／１列", grey, white);
+    DrawShadowedText(420, 196, "点／１列", white, grey, fontLarge);
 }
 
 void C_Menu::DrawRulesPanel() {

@@ -1,7 +1,7 @@
 // What the menu's sixteen streamed tracks cost in memory: the placeholder set,
 // "Material" packed into MATERIAL.w58 the way build/tools/pack packs it (and,
 // for comparison, stored whole or left loose), "OreBgm" loose; the sixteen
-// tracks opened with load type 3 through the kit. Reports the heap in use
+// tracks opened streamed through the kit. Reports the heap in use
 // before and after, the cost per handle and the archive's size.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -64,11 +64,11 @@ void BM_MenuStreamedTracks(benchmark::State& state) {
     for (auto _ : state) {
         before = HeapInUse();
         std::vector<int> handles;
-        SetSoundLoadType(3);
+        SetSoundLoadType(LOAD_STREAMED);
         // The menu's music, numbers 1 to 16.
         for (int number = 1; number <= BGM_NONE; ++number)
             handles.push_back(LoadSoundFile(MenuBgmFile(number), 3, -1));
-        SetSoundLoadType(0);
+        SetSoundLoadType(LOAD_DECODED);
         after = HeapInUse();
         opened = 0;
         for (int h : handles) opened += h != -1;

@@ -91,9 +91,9 @@ bool C_1Player_Play::Update() {
         const bool lost = board.CheckLose();
         if (lost || (isScoreAttack && frame >= kTimeLimit)) {
             state = STATE_ENDED;
-            if (isScoreAttack && frame >= kTimeLimit) PlaySound(timeOverSound, 1);
+            if (isScoreAttack && frame >= kTimeLimit) PlaySound(timeOverSound, PLAY_ONCE);
         } else if (isScoreAttack && frame >= kLastBeepsFrom && frame % 60 == 0) {
-            PlaySound(countSound, 1);
+            PlaySound(countSound, PLAY_ONCE);
         }
         board.Update(frame, false);
         HandleInput();
@@ -157,7 +157,7 @@ void C_1Player_Play::HandleInput() {
     if (input->IsHeld(BUTTON_B, 1)) board.RiseFast();
     if (input->IsJustPressed(BUTTON_START, 1) && state == STATE_PLAYING) {
         state = STATE_PAUSED;
-        PlaySound(pauseSound, 1);
+        PlaySound(pauseSound, PLAY_ONCE);
     }
     if (input->IsHeld(BUTTON_LEFT, 1)) board.MoveCursorLeft();
     else board.leftRepeat = 0;

@@ -220,7 +220,7 @@ void C_2Player_Play::Act(C_Field& board, const InputRoute& route, int player) {
     if (route.JustPressed(*input, BUTTON_START) && state == STATE_PLAYING) {
         state = STATE_PAUSED;
         pausedBy = player;
-        PlaySound(pauseSound, 1);
+        PlaySound(pauseSound, PLAY_ONCE);
     }
     if (route.Held(*input, BUTTON_LEFT)) board.MoveCursorLeft();
     else board.leftRepeat = 0;

@@ -149,11 +149,7 @@ void LoadPlaySounds(int& bgmChoice, std::shared_ptr<C_Sound>& music,
     bgmChoice = ResolveBgmChoice(bgmChoice, config);
 
     // Music stays compressed in memory and is decoded while it plays.
-    SetSoundLoadType(2);
-    const char* file = PlayBgmFile(bgmChoice);
-    music = file ? MakeSound(file) : std::make_shared<C_Sound>();
-    SetSoundHandleLoopStart(PlayBgmLoopStart(bgmChoice, config), music->handle);
-    SetSoundLoadType(0);
+    music = MakeMusic(PlayBgmFile(bgmChoice), LOAD_COMPRESSED, PlayBgmLoopStart(bgmChoice, config));
 
     countSound = MakeSound("Material/Snd/SE/Count321.wav");
     countEndSound = MakeSound("Material/Snd/SE/Count0.wav");
@@ -162,5 +158,5 @@ void LoadPlaySounds(int& bgmChoice, std::shared_ptr<C_Sound>& music,
     moveSound = MakeSound("Material/Snd/SE/Move.wav");
     decideSound = MakeSound("Material/Snd/SE/Rensa1.wav");
 
-    PlaySoundHandle(music->handle, 3, 1);
+    PlaySoundHandle(music->handle, PLAY_LOOP, 1);
 }

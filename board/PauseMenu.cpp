@@ -12,23 +12,23 @@ PauseChoice UpdatePauseMenu(const C_Input& input, const InputRoute& route, int& 
     if (route.JustPressed(input, BUTTON_START)) {
         if (resetOnStart) cursor = PAUSE_CONTINUE;
         choice.resume = true;
-        PlaySound(sounds.pause, 1);
+        PlaySound(sounds.pause, PLAY_ONCE);
     }
     if (route.JustPressed(input, BUTTON_A)) {
         if (cursor == PAUSE_CONTINUE) {
             choice.resume = true;
-            PlaySound(sounds.pause, 1);
+            PlaySound(sounds.pause, PLAY_ONCE);
         } else {
             choice.leave = cursor;
-            PlaySound(sounds.decide, 1);
+            PlaySound(sounds.decide, PLAY_ONCE);
         }
     }
     if (route.JustPressed(input, BUTTON_UP) && cursor > PAUSE_CONTINUE) {
-        PlaySound(sounds.move, 1);
+        PlaySound(sounds.move, PLAY_ONCE);
         --cursor;
     }
     if (route.JustPressed(input, BUTTON_DOWN) && cursor < PAUSE_QUIT) {
-        PlaySound(sounds.move, 1);
+        PlaySound(sounds.move, PLAY_ONCE);
         ++cursor;
     }
     return choice;

@@ -19,7 +19,7 @@ void StepAfterGameMenu(C_Scene& scene, int& cursor, int delay, const std::shared
         const int to = ListCursorStep(cursor, AFTER_GAME_RETRY, AFTER_GAME_QUIT, d.step, count);
         if (to == cursor) continue;
         cursor = to;
-        PlaySound(moveSound, 1);
+        PlaySound(moveSound, PLAY_ONCE);
     }
 }
 

@@ -107,7 +107,7 @@ void C_CharaSelect::Init() {
     charaSelectSound = MakeSound("./Material/Snd/SE/CharaSelect.wav");
     rensaSound = MakeSound("./Material/Snd/SE/Rensa1.wav");
     decisionSound = MakeSound("./Material/Snd/SE/Decision.wav");
-    PlaySound(selectMusic, 3);
+    PlaySound(selectMusic, PLAY_LOOP);
 
     scroll = 0;
 }
@@ -183,7 +183,7 @@ void C_CharaSelect::ReadSide(int side) {
 
 void C_CharaSelect::Changed(int s) {
     blinkTimer[s] = 0;
-    PlaySound(charaSelectSound, 1);
+    PlaySound(charaSelectSound, PLAY_ONCE);
 }
 
 void C_CharaSelect::MoveLeft(int side) {
@@ -268,7 +268,7 @@ bool C_CharaSelect::Decide(int side) {
     default: return false;
     }
     step[s] = to;
-    PlaySound(rensaSound, 1);
+    PlaySound(rensaSound, PLAY_ONCE);
     if (from == STEP_CHARACTER || (from == STEP_COM_LEVEL && to == STEP_HANDICAP)) blinkTimer[s] = 0;
     if (side == 2 && from == STEP_COM_LEVEL && input->keyState[kDigit3Key] &&
         comLevel[1] == kHiddenLevelFrom) {
@@ -288,12 +288,12 @@ void C_CharaSelect::Cancel(int side) {
             *sceneId = SCENE_MENU;
             LeaveByFade(*this);
             gameState.LeaveCharaSelect();
-            PlaySound(decisionSound, 1);
+            PlaySound(decisionSound, PLAY_ONCE);
         } else if (mode == MODE_VS_COM) {
             // Back to the first player's handicap.
             chooser = CHOOSER_1P;
             step[0] = STEP_HANDICAP;
-            PlaySound(decisionSound, 1);
+            PlaySound(decisionSound, PLAY_ONCE);
         }
         return;
     case STEP_COM_LEVEL: to = STEP_CHARACTER; break;
@@ -313,7 +313,7 @@ void C_CharaSelect::Cancel(int side) {
     }
     step[s] = to;
     blinkTimer[s] = 0;
-    PlaySound(decisionSound, 1);
+    PlaySound(decisionSound, PLAY_ONCE);
 }
 
 void C_CharaSelect::Leave(int nextScene) {

@@ -70,7 +70,7 @@ void C_Ending::Init() {
     const MusicTrack& opening = MusicOf(BGM_OPENING);
     music = MakeSound(opening.file);
     SetSoundHandleLoopStart(opening.loopStartMs, music->handle);
-    PlaySound(music, 1);  // once: the loop start never comes into play
+    PlaySound(music, PLAY_ONCE);  // once: the loop start never comes into play
 }
 
 bool C_Ending::Update() {

@@ -53,7 +53,7 @@ C_GameOver::C_GameOver() {
     rensaSound = MakeSound("./Material/Snd/SE/Rensa1.wav");
     decisionSound = MakeSound("./Material/Snd/SE/Decision.wav");
     selectMusic = MakeSound("./Material/Snd/BGM/SelectBgm.ogg");
-    PlaySound(selectMusic, 3);
+    PlaySound(selectMusic, PLAY_LOOP);
     menuCursor = 0;
 }
 
@@ -119,7 +119,7 @@ bool C_GameOver::Step(int direction, int binding) {
 
 void C_GameOver::MoveGrid(int to) {
     blinkTimer = 0;
-    PlaySound(charaSelectSound, 1);
+    PlaySound(charaSelectSound, PLAY_ONCE);
     gridCursor = to;
     cellChar[0] = nameGrid[gridCursor][0];
 }
@@ -129,7 +129,7 @@ void C_GameOver::UpdateNameEntry() {
         name[nameLength] = cellChar[0];
         SetHiScoreName(hiScoreRecord, name);
         ++nameLength;
-        PlaySound(rensaSound, 1);
+        PlaySound(rensaSound, PLAY_ONCE);
         blinkTimer = 0;
         if (static_cast<unsigned char>(cellChar[0]) == kEndMark) {
             for (int i = nameLength - 1; i < kNameLength; ++i) name[i] = ' ';
@@ -144,7 +144,7 @@ void C_GameOver::UpdateNameEntry() {
     if (input->IsJustPressed(BUTTON_START, 1)) {
         for (int i = nameLength; i < kNameLength; ++i) name[i] = ' ';
         EndNameEntry();
-        PlaySound(rensaSound, 1);
+        PlaySound(rensaSound, PLAY_ONCE);
         return;
     }
     if (input->IsJustPressed(BUTTON_B, 1) && nameLength > 0) {
@@ -152,7 +152,7 @@ void C_GameOver::UpdateNameEntry() {
         name[nameLength - 1] = ' ';
         SetHiScoreName(hiScoreRecord, name);
         --nameLength;
-        PlaySound(decisionSound, 1);
+        PlaySound(decisionSound, PLAY_ONCE);
     }
     if (Step(REPEAT_UP, BUTTON_UP)) MoveGrid(gridCursor <= 19 ? gridCursor + 100 : gridCursor - 20);
     if (Step(REPEAT_DOWN, BUTTON_DOWN)) MoveGrid(gridCursor >= 100 ? gridCursor - 100 : gridCursor + 20);
@@ -173,7 +173,7 @@ void C_GameOver::EndNameEntry() {
 void C_GameOver::UpdateMenu() {
     StepAfterGameMenu(*this, menuCursor, kRepeatDelay, charaSelectSound);
     if (!input->IsJustPressed(BUTTON_A, 1)) return;
-    PlaySound(rensaSound, 1);
+    PlaySound(rensaSound, PLAY_ONCE);
     LeaveByFade(*this);
     switch (menuCursor) {
     case AFTER_GAME_RETRY:

@@ -109,14 +109,14 @@ void C_Menu::LoadResources() {
     }
 
     // The previews stream from their files: none is decoded until it plays.
-    SetSoundLoadType(3);
+    SetSoundLoadType(LOAD_STREAMED);
     for (int i = 0; i < kTrackCount; ++i) {
         const int number = i + 1;
         music[i] = MakeSound(MenuBgmFile(number));
         const int loopStart = MenuBgmLoopStart(number, bgmConfig);
         if (loopStart >= 0) SetSoundHandleLoopStart(loopStart, music[i]->handle);  // none for an unused slot
     }
-    SetSoundLoadType(0);
+    SetSoundLoadType(LOAD_DECODED);
 
     CreateSceneFonts(*this);
     LoadGraphicCells("Material/CG/InterFace/Num_Y.png", 10, 10, 1, 16, 22, digitImages, 0);
@@ -126,7 +126,7 @@ void C_Menu::LoadResources() {
     moveSound = MakeSound("Material/Snd/SE/Move.wav");
     explosionSound = MakeSound("Material/Snd/SE/Explosion.wav");
     decisionSound = MakeSound("Material/Snd/SE/Decision.wav");
-    PlaySound(menuMusic, 3);
+    PlaySound(menuMusic, PLAY_LOOP);
 }
 
 bool C_Menu::Update() {
@@ -199,13 +199,13 @@ bool C_Menu::Step(int direction, int binding) {
 void C_Menu::Choose(bool back) {
     leaving = true;
     if (back) goBack = true;
-    PlaySound(back ? decisionSound : rensaSound, 1);
+    PlaySound(back ? decisionSound : rensaSound, PLAY_ONCE);
 }
 
 void C_Menu::MoveCursor(int to) {
     if (to == cursor) return;
     cursor = to;
-    PlaySound(moveSound, 1);
+    PlaySound(moveSound, PLAY_ONCE);
 }
 
 void C_Menu::StepColumn(int last) {
@@ -248,5 +248,5 @@ void C_Menu::DrawPanel(const char* line1, const char* line2, const char* line3) 
 void C_Menu::ResumeMenuMusic() {
     if (IsSoundPlaying(menuMusic) != 0) return;
     for (auto& track : music) StopSound(track);
-    PlaySound(menuMusic, 3);
+    PlaySound(menuMusic, PLAY_LOOP);
 }

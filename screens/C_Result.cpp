@@ -32,7 +32,7 @@ C_Result::C_Result() {
     charaSelectSound = MakeSound("./Material/Snd/SE/CharaSelect.wav");
     rensaSound = MakeSound("./Material/Snd/SE/Rensa1.wav");
     selectMusic = MakeSound("./Material/Snd/BGM/SelectBgm.ogg");
-    PlaySound(selectMusic, 3);
+    PlaySound(selectMusic, PLAY_LOOP);
     backMenu05 = MakeImage("./Material/CG/BG/Back_Menu05.png");
     backMenu06 = MakeImage("./Material/CG/BG/Back_Menu06.png");
     scroll = 0;
@@ -82,7 +82,7 @@ void C_Result::UpdateMenu() {
         break;
     }
     LeaveByFade(*this);
-    PlaySound(rensaSound, 1);
+    PlaySound(rensaSound, PLAY_ONCE);
 }
 
 void C_Result::DrawWins(int x, int y, int wins) {

@@ -49,7 +49,7 @@ void StepMusic(C_Menu& menu, int delta, int count) {
     const int next = StepChoice(menu.bgmConfig, gameState.bgmChoice, delta, count);
     if (next == gameState.bgmChoice) return;
     gameState.bgmChoice = next;
-    PlaySound(menu.moveSound, 1);
+    PlaySound(menu.moveSound, PLAY_ONCE);
 }
 
 // Left chooses the first value, right the second; a choice already made plays nothing.
@@ -57,13 +57,13 @@ void SetFullscreen(C_Menu& menu, int from, int to) {
     if (optionData.fullscreen != from) return;
     optionData.fullscreen = to;
     ChangeWindowMode(to ? 0 : 1);  // at once; the kit keeps every handle across the switch
-    PlaySound(menu.rensaSound, 1);
+    PlaySound(menu.rensaSound, PLAY_ONCE);
 }
 
 void SetShowFps(C_Menu& menu, int from, int to) {
     if (optionData.showFps != from) return;
     optionData.showFps = to;
-    PlaySound(menu.rensaSound, 1);
+    PlaySound(menu.rensaSound, PLAY_ONCE);
 }
 
 void TestMusic(C_Menu& menu) {
@@ -78,10 +78,10 @@ void TestMusic(C_Menu& menu) {
         if (IsSoundPlaying(track) == 0) {
             StopSound(menu.menuMusic);
             for (auto& other : menu.music) StopSound(other);
-            PlaySound(track, 3);
+            PlaySound(track, PLAY_LOOP);
         }
     }
-    PlaySound(menu.rensaSound, 1);
+    PlaySound(menu.rensaSound, PLAY_ONCE);
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ void C_Menu::UpdateOptionsPage() {
         if (FuseBurning(eraseState)) {
             ++eraseState;
             if (eraseState == kExplosion) {
-                PlaySound(explosionSound, 1);
+                PlaySound(explosionSound, PLAY_ONCE);
                 ResetHiScore();
             }
         }
@@ -111,7 +111,7 @@ void C_Menu::UpdateOptionsPage() {
                 cursor = 0;
                 remapMask = 0;
                 page = MENU_PAGE_REMAP;
-                PlaySound(rensaSound, 1);
+                PlaySound(rensaSound, PLAY_ONCE);
                 // The rest of this frame's keys would act on the remap page
                 // before it is ever shown (B would start a fade it never ends).
                 return;
@@ -121,13 +121,13 @@ void C_Menu::UpdateOptionsPage() {
                     eraseState = eraseState == kEraseIdle     ? kEraseAsking
                                  : eraseState == kEraseAsking ? kFuseLit
                                                               : kEraseIdle;
-                    PlaySound(rensaSound, 1);
+                    PlaySound(rensaSound, PLAY_ONCE);
                 }
                 break;
             case ROW_BACK:
                 leaving = true;
                 SaveOptionData();
-                PlaySound(decisionSound, 1);
+                PlaySound(decisionSound, PLAY_ONCE);
                 break;
             default: break;
             }
@@ -137,10 +137,10 @@ void C_Menu::UpdateOptionsPage() {
                 cursor = ROW_BACK;
                 leaving = true;
                 SaveOptionData();
-                PlaySound(decisionSound, 1);
+                PlaySound(decisionSound, PLAY_ONCE);
             } else if (!FuseBurning(eraseState)) {
                 eraseState = kEraseIdle;
-                PlaySound(decisionSound, 1);
+                PlaySound(decisionSound, PLAY_ONCE);
             }
         }
         // A choice made this frame keeps its row: a held direction must not

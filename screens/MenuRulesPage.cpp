@@ -58,12 +58,12 @@ void C_Menu::UpdateRulesPage() {
     auto set = [this](int& value, int to) {
         if (to == value) return;
         value = to;
-        PlaySound(moveSound, 1);
+        PlaySound(moveSound, PLAY_ONCE);
     };
     auto setFlag = [this](bool& flag, bool to) {
         if (to == flag) return;
         flag = to;
-        PlaySound(moveSound, 1);
+        PlaySound(moveSound, PLAY_ONCE);
     };
 
     if (Ready()) {
@@ -159,7 +159,7 @@ void C_Menu::PreviewMusic() {
     if (choice == BGM_RANDOM) {
         if (IsSoundPlaying(menuMusic) == 0) {
             stopTracks();
-            PlaySound(menuMusic, 3);
+            PlaySound(menuMusic, PLAY_LOOP);
         }
     } else if (InChoices(choice)) {
         // Only a track that failed to load reads as playing here (-1): the menu
@@ -168,10 +168,10 @@ void C_Menu::PreviewMusic() {
         if (IsSoundPlaying(track) == 0) {
             StopSound(menuMusic);
             stopTracks();
-            if (choice != BGM_NONE) PlaySound(track, 3);
+            if (choice != BGM_NONE) PlaySound(track, PLAY_LOOP);
         }
     }
-    PlaySound(rensaSound, 1);
+    PlaySound(rensaSound, PLAY_ONCE);
 }
 
 void C_Menu::DrawRulesPage() {

@@ -1,6 +1,7 @@
 #pragma once
-// Music of the play scenes: the built-in tracks, the player's own tracks in
-// "OreBgm" with their loop starts, and the scene's sound effects.
+// The game's music: the built-in tracks and the player's own tracks in
+// "OreBgm" with their loop starts, as the play scenes, the menu, the title and
+// the ending load them; and the play scenes' sound effects.
 
 #include <memory>
 

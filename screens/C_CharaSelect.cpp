@@ -401,7 +401,8 @@ void C_CharaSelect::Draw() {
     if (!shown0) DrawImage(cursorX(cursor[0]), cursorY(cursor[0]), cursor1P, 1);
     if (hiddenLevelOn) {
         const char* message = "その隠しコマンドを知っているだと！？";
-        DrawShadowedText(20, 290, message, MakeColorCode(255, 127, 127), MakeColorCode(127, 63, 63), fontLarge);
+        const unsigned int rose = MakeColorCode(255, 127, 127), shadow = MakeColorCode(127, 63, 63);
+        DrawShadowedText(20, 290, message, rose, shadow, fontLarge);
     }
 }
 

@@ -218,8 +218,10 @@ void C_Menu::DrawRulesPage() {
     }
 
     if (!versus) return;
-    DrawShadowedText(330, 138, "ＯＦＦ", g.abilitiesOn ? white : yellow, g.abilitiesOn ? grey : darkYellow, fontLarge);
-    DrawShadowedText(440, 138, "ＯＮ", g.abilitiesOn ? yellow : white, g.abilitiesOn ? darkYellow : grey, fontLarge);
+    // The setting in force in yellow.
+    const bool on = g.abilitiesOn;
+    DrawShadowedText(330, 138, "ＯＦＦ", on ? white : yellow, on ? grey : darkYellow, fontLarge);
+    DrawShadowedText(440, 138, "ＯＮ", on ? yellow : white, on ? darkYellow : grey, fontLarge);
     // The unit times ten: its digits without leading zeros, then a 0.
     const int unit = g.attackUnit;
     if (unit >= 1000) digit(314, 194, unit / 1000 % 10);

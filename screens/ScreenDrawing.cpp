@@ -96,7 +96,8 @@ void DrawRecordRow(const HiScoreRecord& records, int table, int row, const C_Sce
 }
 
 void DrawRightAligned(int right, int y, int value, unsigned int colour, int font) {
-    DrawFormattedTextWithFont(right - MeasureFormattedTextWithFont(font, "%d", value), y, colour, font, "%d", value);
+    const int width = MeasureFormattedTextWithFont(font, "%d", value);
+    DrawFormattedTextWithFont(right - width, y, colour, font, "%d", value);
 }
 
 void DrawComLevel(int x, int y, int level, int font) {

@@ -1,7 +1,7 @@
 #pragma once
 // Drawing that the menu, the character select, the game-over and the result
 // screens share: the scrolling chequer, shadowed texts, portraits, play
-// times, COM levels and handicaps.
+// times, the records tables, COM levels and handicaps.
 
 #include <memory>
 #include <string>

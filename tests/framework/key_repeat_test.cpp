@@ -40,7 +40,8 @@ TEST(ListCursor, MovesOneItemAndWrapsOnAFreshPressOnly) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ListCursorStep(c.cursor, c.first, c.last, c.step, c.count), c.expected)
-            << c.cursor << " in " << c.first << ".." << c.last << ", step " << c.step << ", count " << c.count;
+            << c.cursor << " in " << c.first << ".." << c.last << ", step " << c.step
+            << ", count " << c.count;
     }
 }
 

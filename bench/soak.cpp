@@ -322,8 +322,8 @@ int main(int argc, char** argv) {
         std::map<std::pair<int, int>, Counts> firstSeen;
         int current = SCENE_LOGO;
         Counts c = Live();
-        std::printf("frame 0: start in %s: graphics %d sounds %d fonts %d\n", Named(current), c.graphics,
-                    c.sounds, c.fonts);
+        std::printf("frame 0: start in %s: graphics %d sounds %d fonts %d\n", Named(current), c.graphics, c.sounds,
+                    c.fonts);
 
         const auto start = std::chrono::steady_clock::now();
         auto tenthStart = start;
@@ -342,8 +342,8 @@ int main(int argc, char** argv) {
                 ++changes;
                 if (leakHandles) LoadGraphicFile("Material/CG/BG/logo.png");
                 c = Live();
-                std::printf("frame %ld: %s -> %s: graphics %d sounds %d fonts %d, resident %ld kB\n", f,
-                            Named(current), Named(next), c.graphics, c.sounds, c.fonts, ResidentKb());
+                std::printf("frame %ld: %s -> %s: graphics %d sounds %d fonts %d, resident %ld kB\n", f, Named(current),
+                            Named(next), c.graphics, c.sounds, c.fonts, ResidentKb());
                 const auto key = std::make_pair(current, next);
                 auto seen = firstSeen.find(key);
                 if (seen == firstSeen.end()) {

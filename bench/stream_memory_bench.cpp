@@ -66,8 +66,7 @@ void BM_MenuStreamedTracks(benchmark::State& state) {
         std::vector<int> handles;
         SetSoundLoadType(LOAD_STREAMED);
         // The menu's music, numbers 1 to 16.
-        for (int number = 1; number <= BGM_NONE; ++number)
-            handles.push_back(LoadSoundFile(MenuBgmFile(number), 3, -1));
+        for (int number = 1; number <= BGM_NONE; ++number) handles.push_back(LoadSoundFile(MenuBgmFile(number), 3, -1));
         SetSoundLoadType(LOAD_DECODED);
         after = HeapInUse();
         opened = 0;

@@ -127,8 +127,8 @@ bool C_1Player_Play::Confirmed() const {
 }
 
 void C_1Player_Play::UpdatePaused() {
-    const PauseChoice choice = UpdatePauseMenu(*input, {InputSource::Bindings, 1}, pauseCursor, true,
-                                               {pauseSound, decideSound, moveSound});
+    const PauseChoice choice =
+        UpdatePauseMenu(*input, {InputSource::Bindings, 1}, pauseCursor, true, {pauseSound, decideSound, moveSound});
     if (choice.resume) state = STATE_PLAYING;
     if (choice.leave == PAUSE_CONTINUE) return;
     switch (choice.leave) {

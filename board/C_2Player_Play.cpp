@@ -8,9 +8,9 @@
 #include "board/TwoBoards.h"
 #include "framework/GameState.h"
 #include "framework/Ranking.h"
+#include "framework/SaveData.h"
 #include "framework/SceneFade.h"
 #include "framework/SceneFonts.h"
-#include "framework/SaveData.h"
 #include "kit/kit.h"
 
 C_2Player_Play::C_2Player_Play() {
@@ -232,8 +232,8 @@ void C_2Player_Play::UpdatePaused() {
     // The first player on the shared bindings reopens on the first item; the
     // other routes keep the item last chosen.
     const bool resetOnStart = pausedBy == 1 && GetPadCount() != 1;
-    const PauseChoice choice = UpdatePauseMenu(*input, RouteOf(pausedBy), pauseCursor, resetOnStart,
-                                               {pauseSound, decideSound, moveSound});
+    const PauseChoice choice =
+        UpdatePauseMenu(*input, RouteOf(pausedBy), pauseCursor, resetOnStart, {pauseSound, decideSound, moveSound});
     if (choice.resume) {
         state = STATE_PLAYING;
         pausedBy = 0;

@@ -29,7 +29,7 @@ const Track kTracks[] = {
     {"ホラークのテーマ", "Material/Snd/BGM/mainbgm_07.ogg", 24757},
     {"プレイＢＧＭその８", "Material/Snd/BGM/mainbgm_12.ogg", 14140, nullptr, 14150},
     {"プリノアオープニング", "Material/Snd/BGM/mainbgm_14.ogg", 9580},  // BGM_OPENING
-    {"タツマキ兄弟テーマ", "Material/Snd/BGM/mainbgm_13.ogg", 37300},    // 10
+    {"タツマキ兄弟テーマ", "Material/Snd/BGM/mainbgm_13.ogg", 37300},   // 10
     {"俺ＢＧＭその１", "OreBgm/OreBgm_1.ogg", kOwn, "OreBgm/Orebgm_1.ogg"},
     {"俺ＢＧＭその２", "OreBgm/OreBgm_2.ogg", kOwn, "OreBgm/Orebgm_2.ogg"},
     {"俺ＢＧＭその３", "OreBgm/OreBgm_3.ogg", kOwn, "OreBgm/Orebgm_3.ogg"},
@@ -41,9 +41,7 @@ static_assert(sizeof kTracks / sizeof kTracks[0] == BGM_NONE, "one row per music
 
 bool IsCustom(int choice) { return choice >= BGM_CUSTOM_FIRST && choice <= BGM_CUSTOM_LAST; }
 
-int OwnLoopStart(int choice, const OreBgmConfig& config) {
-    return config.loopStartMs[choice - BGM_CUSTOM_FIRST];
-}
+int OwnLoopStart(int choice, const OreBgmConfig& config) { return config.loopStartMs[choice - BGM_CUSTOM_FIRST]; }
 
 enum ReadResult { READ_NUMBER, READ_NONE };
 
@@ -109,9 +107,7 @@ const MusicTrack& MusicOf(int number) {
     return kTracks[number - 1];
 }
 
-const char* MusicName(int number) {
-    return number >= 1 && number < BGM_NONE ? MusicOf(number).name : nullptr;
-}
+const char* MusicName(int number) { return number >= 1 && number < BGM_NONE ? MusicOf(number).name : nullptr; }
 
 bool IsUnusedCustom(int choice, const OreBgmConfig& config) {
     return IsCustom(choice) && OwnLoopStart(choice, config) == -1;

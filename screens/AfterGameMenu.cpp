@@ -5,8 +5,7 @@
 #include "screens/ScreenDrawing.h"
 
 namespace {
-const char* const kItems[AFTER_GAME_QUIT + 1] = {"もう１回する", "キャラを変える", "ルールを変える",
-                                                 "やめる"};
+const char* const kItems[AFTER_GAME_QUIT + 1] = {"もう１回する", "キャラを変える", "ルールを変える", "やめる"};
 }  // namespace
 
 void StepAfterGameMenu(C_Scene& scene, int& cursor, int delay, const std::shared_ptr<C_Sound>& moveSound) {
@@ -28,6 +27,5 @@ void DrawAfterGameMenu(int cursor, int font) {
     const unsigned int white = MakeColorCode(255, 255, 255);
     const unsigned int grey = MakeColorCode(127, 127, 127);
     DrawShadowedText(100, 331 + 28 * cursor, "→", white, grey, font);
-    for (int i = 0; i <= AFTER_GAME_QUIT; ++i)
-        DrawShadowedText(150, 331 + 28 * i, kItems[i], white, grey, font);
+    for (int i = 0; i <= AFTER_GAME_QUIT; ++i) DrawShadowedText(150, 331 + 28 * i, kItems[i], white, grey, font);
 }

@@ -77,8 +77,7 @@ void C_CharaSelect::Init() {
     charaSelectBoard = MakeImage("./Material/CG/BG/CharaSelect.png");
     for (int i = 0; i < kCells; ++i) portraits[i] = CreateSubGraphic(0, 0, 88, 88, sheets[i]);
     namePlates.clear();
-    for (int i = 0; i < kCells; ++i)
-        namePlates.push_back(MakeImage(NamePlatePath(i).c_str()));
+    for (int i = 0; i < kCells; ++i) namePlates.push_back(MakeImage(NamePlatePath(i).c_str()));
     cursor1P = MakeImage("./Material/CG/InterFace/Cursor1P.png");
     cursor2P = MakeImage("./Material/CG/InterFace/Cursor2P.png");
 

@@ -42,7 +42,6 @@ void C_Debug::Draw() {
     const unsigned int white = MakeColorCode(255, 255, 255);
     DrawDefaultText(0, 0, "デバッグ画面", white, 0);
     DrawDefaultText(30, 30, "シーン選択", white, 0);
-    for (int id = kFirst; id <= kLast; ++id)
-        DrawDefaultText(60, 40 + 20 * id, kSceneNames[id].shown, white, 0);
+    for (int id = kFirst; id <= kLast; ++id) DrawDefaultText(60, 40 + 20 * id, kSceneNames[id].shown, white, 0);
     DrawDefaultText(30, 40 + 20 * cursor, "◇", white, 0);
 }

@@ -97,9 +97,7 @@ bool C_GameOver::Update() {
     ++frameCount;
 
     switch (StepFade(*this)) {
-    case FadeStep::Ended:
-        gameState.EndGameOverFadeOut(menuCursor == AFTER_GAME_QUIT);
-        return true;
+    case FadeStep::Ended: gameState.EndGameOverFadeOut(menuCursor == AFTER_GAME_QUIT); return true;
     case FadeStep::Running:
         if (EntryRank() != 0) UpdateNameEntry();
         else UpdateMenu();

@@ -209,10 +209,8 @@ void C_Menu::MoveCursor(int to) {
 }
 
 void C_Menu::StepColumn(int last) {
-    if (Step(REPEAT_UP, BUTTON_UP) && !leaving)
-        MoveCursor(ListCursorStep(cursor, 0, last, -1, Count(REPEAT_UP)));
-    if (Step(REPEAT_DOWN, BUTTON_DOWN) && !leaving)
-        MoveCursor(ListCursorStep(cursor, 0, last, 1, Count(REPEAT_DOWN)));
+    if (Step(REPEAT_UP, BUTTON_UP) && !leaving) MoveCursor(ListCursorStep(cursor, 0, last, -1, Count(REPEAT_UP)));
+    if (Step(REPEAT_DOWN, BUTTON_DOWN) && !leaving) MoveCursor(ListCursorStep(cursor, 0, last, 1, Count(REPEAT_DOWN)));
 }
 
 void C_Menu::EnterPage(int newPage) {

@@ -101,10 +101,8 @@ void DrawRightAligned(int right, int y, int value, unsigned int colour, int font
 }
 
 void DrawComLevel(int x, int y, int level, int font) {
-    if (level <= 9)
-        DrawFormattedTextWithFont(x, y, MakeColorCode(255, 191, 127), font, "COM:　%d", level);
-    else
-        DrawFormattedTextWithFont(x, y, MakeColorCode(255, 127, 127), font, "COM: %d", level);
+    if (level <= 9) DrawFormattedTextWithFont(x, y, MakeColorCode(255, 191, 127), font, "COM:　%d", level);
+    else DrawFormattedTextWithFont(x, y, MakeColorCode(255, 127, 127), font, "COM: %d", level);
 }
 
 void DrawHandicap(int x, int y, int value, int font) {

@@ -42,12 +42,7 @@ namespace {
 // Keyboard codes of the default bindings.
 constexpr int kUp = 200, kDown = 208, kLeft = 203, kRight = 205, kDecide = 44, kCancel = 45, kStart = 57;
 
-const char* SceneName(int id) {
-    static const char* const kNames[] = {"debug",   "logo",   "title",     "menu",     "chara-select",
-                                         "story",   "1p-play", "2p-play",  "result",   "game-over",
-                                         "tutorial", "ending", "exit"};
-    return id >= 0 && id <= SCENE_EXIT ? kNames[id] : "debug";
-}
+const char* Named(int scene) { return SceneNameOf(scene).plain; }
 
 long ResidentKb() {
     long pages = 0, resident = 0;
@@ -327,8 +322,8 @@ int main(int argc, char** argv) {
         std::map<std::pair<int, int>, Counts> firstSeen;
         int current = SCENE_LOGO;
         Counts c = Live();
-        std::printf("frame 0: start in %s: graphics %d sounds %d fonts %d\n", SceneName(current), c.graphics,
-                    c.sounds, c.fonts);
+        std::printf("frame 0: start in %s: graphics %d sounds %d fonts %d\n", Named(current), c.graphics, c.sounds,
+                    c.fonts);
 
         const auto start = std::chrono::steady_clock::now();
         auto tenthStart = start;
@@ -347,8 +342,8 @@ int main(int argc, char** argv) {
                 ++changes;
                 if (leakHandles) LoadGraphicFile("Material/CG/BG/logo.png");
                 c = Live();
-                std::printf("frame %ld: %s -> %s: graphics %d sounds %d fonts %d, resident %ld kB\n", f,
-                            SceneName(current), SceneName(next), c.graphics, c.sounds, c.fonts, ResidentKb());
+                std::printf("frame %ld: %s -> %s: graphics %d sounds %d fonts %d, resident %ld kB\n", f, Named(current),
+                            Named(next), c.graphics, c.sounds, c.fonts, ResidentKb());
                 const auto key = std::make_pair(current, next);
                 auto seen = firstSeen.find(key);
                 if (seen == firstSeen.end()) {
@@ -359,7 +354,7 @@ int main(int argc, char** argv) {
                     if (c.graphics > was.graphics || c.sounds > was.sounds || c.fonts > was.fonts) {
                         grew = true;
                         std::printf("GROWTH: %s -> %s held graphics %d sounds %d fonts %d the first time\n",
-                                    SceneName(current), SceneName(next), was.graphics, was.sounds, was.fonts);
+                                    Named(current), Named(next), was.graphics, was.sounds, was.fonts);
                     }
                 }
                 current = next;

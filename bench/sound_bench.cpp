@@ -30,7 +30,7 @@ bool Start(bool headless) {
 int LoadAs(const char* name, int type) {
     SetSoundLoadType(type);
     int h = LoadSoundFile(name, 3, -1);
-    SetSoundLoadType(0);
+    SetSoundLoadType(LOAD_DECODED);
     return h;
 }
 
@@ -57,13 +57,13 @@ void BM_Mix16Voices(benchmark::State& state) {
     sound_files::Write("se.wav", sound_files::Wav(sound_files::Make(2.0, 44100, 2, Music), 44100, 2, 16));
     std::vector<int> voices;  // one entry per play
     const bool wavOnly = state.range(0) == 1;
-    int streamed = LoadAs("music.ogg", 3), compressed = LoadAs("music.ogg", 2);
+    int streamed = LoadAs("music.ogg", LOAD_STREAMED), compressed = LoadAs("music.ogg", LOAD_COMPRESSED);
     for (int i = 0; i < 3 && !wavOnly; ++i) voices.push_back(streamed), voices.push_back(compressed);
     while (voices.size() < 16) {
-        int se = LoadAs("se.wav", 0);
+        int se = LoadAs("se.wav", LOAD_DECODED);
         for (int k = 0; k < 3 && voices.size() < 16; ++k) voices.push_back(se);
     }
-    for (int h : voices) PlaySoundHandle(h, 3, 1);
+    for (int h : voices) PlaySoundHandle(h, PLAY_LOOP, 1);
     kit_test::WaitSoundStreamPass();
     Clock::time_point began = Clock::now();
     for (auto _ : state) kit_test::AdvanceClock(10);
@@ -72,7 +72,7 @@ void BM_Mix16Voices(benchmark::State& state) {
 }
 BENCHMARK(BM_Mix16Voices)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// One minute of stereo 44.1 kHz Ogg decoded into memory (load type 0).
+// One minute of stereo 44.1 kHz Ogg decoded into memory.
 void BM_DecodeOggMinute(benchmark::State& state) {
     TempFolder dir("plinoa-sound");
     if (!Start(true)) {
@@ -82,7 +82,7 @@ void BM_DecodeOggMinute(benchmark::State& state) {
     sound_files::Write("minute.ogg", sound_files::Ogg(sound_files::Make(60.0, 44100, 2, Music), 44100, 2, 0.5f));
     Clock::time_point began = Clock::now();
     for (auto _ : state) {
-        int h = LoadAs("minute.ogg", 0);
+        int h = LoadAs("minute.ogg", LOAD_DECODED);
         if (h == -1) state.SkipWithError("decoding failed");
         DeleteHandle(h);
     }
@@ -103,12 +103,12 @@ void BM_StreamWhileLoading(benchmark::State& state) {
     sound_files::Write("music.ogg", sound_files::Ogg(sound_files::Make(30.0, 48000, 2, Music), 48000, 2, 0.5f));
     sound_files::Write("se.wav", sound_files::Wav(sound_files::Make(0.5, 22050, 1, Music), 22050, 1, 16));
     sound_files::Write("bgm.ogg", sound_files::Ogg(sound_files::Make(5.0, 44100, 2, Music), 44100, 2, 0.5f));
-    int music = LoadAs("music.ogg", 3);
-    PlaySoundHandle(music, 3, 1);
+    int music = LoadAs("music.ogg", LOAD_STREAMED);
+    PlaySoundHandle(music, PLAY_LOOP, 1);
     for (auto _ : state) {
         std::vector<int> scene;
-        for (int i = 0; i < 6; ++i) scene.push_back(LoadAs("se.wav", 0));
-        scene.push_back(LoadAs("bgm.ogg", 0));
+        for (int i = 0; i < 6; ++i) scene.push_back(LoadAs("se.wav", LOAD_DECODED));
+        scene.push_back(LoadAs("bgm.ogg", LOAD_DECODED));
         for (int h : scene) DeleteHandle(h);
     }
     state.counters["starved"] = double(kit_test::SoundStarvedCount());

@@ -1,2 +1,2 @@
 plinoa_bench(bench_stream_memory stream_memory_bench.cpp)
-target_link_libraries(bench_stream_memory PRIVATE plinoa_kit_test plinoa_packer plinoa_genassets)
+target_link_libraries(bench_stream_memory PRIVATE plinoa_kit_test plinoa_board plinoa_packer plinoa_genassets)

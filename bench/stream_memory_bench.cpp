@@ -1,7 +1,7 @@
 // What the menu's sixteen streamed tracks cost in memory: the placeholder set,
 // "Material" packed into MATERIAL.w58 the way build/tools/pack packs it (and,
 // for comparison, stored whole or left loose), "OreBgm" loose; the sixteen
-// tracks opened with load type 3 through the kit. Reports the heap in use
+// tracks opened streamed through the kit. Reports the heap in use
 // before and after, the cost per handle and the archive's size.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/ArchiveSettings.h"
+#include "board/Music.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "tests/support/HeadlessKit.h"
@@ -21,15 +22,6 @@
 #include "tools/genassets/AssetSet.h"
 
 namespace {
-
-// The menu's music, entries 0 to 15.
-const char* const kTracks[] = {
-    "Material/Snd/BGM/mainbgm_01.ogg", "Material/Snd/BGM/mainbgm_02.ogg", "Material/Snd/BGM/mainbgm_03.ogg",
-    "Material/Snd/BGM/mainbgm_04.ogg", "Material/Snd/BGM/mainbgm_05.ogg", "Material/Snd/BGM/mainbgm_06.ogg",
-    "Material/Snd/BGM/mainbgm_07.ogg", "Material/Snd/BGM/mainbgm_12.ogg", "Material/Snd/BGM/mainbgm_14.ogg",
-    "Material/Snd/BGM/mainbgm_13.ogg", "OreBgm/Orebgm_1.ogg", "OreBgm/Orebgm_2.ogg", "OreBgm/Orebgm_3.ogg",
-    "OreBgm/Orebgm_4.ogg", "OreBgm/Orebgm_5.ogg", "Material/Snd/BGM/SelectBgm.ogg",
-};
 
 enum Layout { PACKED_AS_THE_TOOL_PACKS, ALL_STORED, LOOSE };
 
@@ -72,9 +64,10 @@ void BM_MenuStreamedTracks(benchmark::State& state) {
     for (auto _ : state) {
         before = HeapInUse();
         std::vector<int> handles;
-        SetSoundLoadType(3);
-        for (const char* track : kTracks) handles.push_back(LoadSoundFile(track, 3, -1));
-        SetSoundLoadType(0);
+        SetSoundLoadType(LOAD_STREAMED);
+        // The menu's music, numbers 1 to 16.
+        for (int number = 1; number <= BGM_NONE; ++number) handles.push_back(LoadSoundFile(MenuBgmFile(number), 3, -1));
+        SetSoundLoadType(LOAD_DECODED);
         after = HeapInUse();
         opened = 0;
         for (int h : handles) opened += h != -1;

@@ -1,6 +1,8 @@
 #include "board/C_1Player_Play.h"
 
+#include "board/Characters.h"
 #include "board/Music.h"
+#include "board/PauseMenu.h"
 #include "board/PlayCountdown.h"
 #include "board/PlayTimer.h"
 #include "framework/GameState.h"
@@ -10,9 +12,6 @@
 #include "kit/kit.h"
 
 namespace {
-
-
-const char* const kPauseItems[4] = {"つづける", "キャラを変える", "ルールを変える", "やめる"};
 
 // The panel's three counters: label, value, row.
 struct Counter {
@@ -52,7 +51,7 @@ void C_1Player_Play::Init() {
     state = STATE_COUNTDOWN;
     isScoreAttack = gameState.playMode == MODE_SCORE_ATTACK;
     character = gameState.characterP1;
-    if (character == 11) character = GetRandomUpTo(10);
+    if (character == kRandomCharacter) character = GetRandomUpTo(10);
     seed = GetRandomUpTo(GetMillisecondCount());
     SeedRandom(seed);
     board.NewGame(0, 1, seed, false, false, 16, 0);
@@ -92,9 +91,9 @@ bool C_1Player_Play::Update() {
         const bool lost = board.CheckLose();
         if (lost || (isScoreAttack && frame >= kTimeLimit)) {
             state = STATE_ENDED;
-            if (isScoreAttack && frame >= kTimeLimit) PlaySound(timeOverSound, 1);
+            if (isScoreAttack && frame >= kTimeLimit) PlaySound(timeOverSound, PLAY_ONCE);
         } else if (isScoreAttack && frame >= kLastBeepsFrom && frame % 60 == 0) {
-            PlaySound(countSound, 1);
+            PlaySound(countSound, PLAY_ONCE);
         }
         board.Update(frame, false);
         HandleInput();
@@ -128,45 +127,25 @@ bool C_1Player_Play::Confirmed() const {
 }
 
 void C_1Player_Play::UpdatePaused() {
-    if (input->IsJustPressed(BUTTON_START, 1)) {
-        PlaySound(pauseSound, 1);
-        state = STATE_PLAYING;
-        pauseCursor = 0;
+    const PauseChoice choice =
+        UpdatePauseMenu(*input, {InputSource::Bindings, 1}, pauseCursor, true, {pauseSound, decideSound, moveSound});
+    if (choice.resume) state = STATE_PLAYING;
+    if (choice.leave == PAUSE_CONTINUE) return;
+    switch (choice.leave) {
+    case PAUSE_CHARACTER:
+        *sceneId = SCENE_CHARA_SELECT;
+        gameState.abilitiesOn = true;
+        break;
+    case PAUSE_RULES:
+        *sceneId = SCENE_MENU;
+        gameState.abilitiesOn = true;
+        break;
+    default:
+        *sceneId = SCENE_MENU;
+        gameState.QuitOnePlayerPause();
+        break;
     }
-    if (input->IsJustPressed(BUTTON_A, 1)) {
-        switch (pauseCursor) {
-        case 0:
-            state = STATE_PLAYING;
-            PlaySound(pauseSound, 1);
-            break;
-        case 1:
-            *sceneId = SCENE_CHARA_SELECT;
-            state = STATE_FADE_QUIT;
-            PlaySound(decideSound, 1);
-            gameState.abilitiesOn = true;
-            break;
-        case 2:
-            *sceneId = SCENE_MENU;
-            state = STATE_FADE_QUIT;
-            PlaySound(decideSound, 1);
-            gameState.abilitiesOn = true;
-            break;
-        default:
-            *sceneId = SCENE_MENU;
-            gameState.QuitOnePlayerPause();
-            state = STATE_FADE_QUIT;
-            PlaySound(decideSound, 1);
-            break;
-        }
-    }
-    if (input->IsJustPressed(BUTTON_UP, 1) && pauseCursor > 0) {
-        PlaySound(moveSound, 1);
-        --pauseCursor;
-    }
-    if (input->IsJustPressed(BUTTON_DOWN, 1) && pauseCursor < 3) {
-        PlaySound(moveSound, 1);
-        ++pauseCursor;
-    }
+    state = STATE_FADE_QUIT;
 }
 
 void C_1Player_Play::StepCounter() {
@@ -178,7 +157,7 @@ void C_1Player_Play::HandleInput() {
     if (input->IsHeld(BUTTON_B, 1)) board.RiseFast();
     if (input->IsJustPressed(BUTTON_START, 1) && state == STATE_PLAYING) {
         state = STATE_PAUSED;
-        PlaySound(pauseSound, 1);
+        PlaySound(pauseSound, PLAY_ONCE);
     }
     if (input->IsHeld(BUTTON_LEFT, 1)) board.MoveCursorLeft();
     else board.leftRepeat = 0;
@@ -194,10 +173,7 @@ void C_1Player_Play::Draw() {
     board.Draw(state);
     if (isScoreAttack && (state == STATE_ENDED || state == STATE_FADE_END))
         DrawImage(20, 150, frame >= kTimeLimit ? timeUpText : gameOverText, 1);
-    if (state == STATE_PAUSED) {
-        for (int i = 0; i < 4; ++i) DrawTextWithFont(50, 250 + 30 * i, kPauseItems[i], white, fontLarge, 0);
-        DrawTextWithFont(27, 250 + 30 * pauseCursor, "→", white, fontLarge, 0);
-    }
+    if (state == STATE_PAUSED) DrawPauseMenu(50, pauseCursor, fontLarge);
     const int values[3] = {shownErased, gameState.maxChain, frame / 500};
     for (int pass = 0; pass < 2; ++pass) {
         const int shift = pass == 0 ? 1 : 0;

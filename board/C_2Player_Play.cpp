@@ -1,23 +1,17 @@
 #include "board/C_2Player_Play.h"
 
+#include "board/Characters.h"
 #include "board/Music.h"
+#include "board/PauseMenu.h"
 #include "board/PlayCountdown.h"
 #include "board/PlayTimer.h"
 #include "board/TwoBoards.h"
 #include "framework/GameState.h"
 #include "framework/Ranking.h"
+#include "framework/SaveData.h"
 #include "framework/SceneFade.h"
 #include "framework/SceneFonts.h"
-#include "framework/SaveData.h"
 #include "kit/kit.h"
-
-namespace {
-
-constexpr int kRandomCharacter = 11;
-
-const char* const kPauseItems[4] = {"つづける", "キャラを変える", "ルールを変える", "やめる"};
-
-}  // namespace
 
 C_2Player_Play::C_2Player_Play() {
     for (int& d : digits) d = -1;
@@ -226,7 +220,7 @@ void C_2Player_Play::Act(C_Field& board, const InputRoute& route, int player) {
     if (route.JustPressed(*input, BUTTON_START) && state == STATE_PLAYING) {
         state = STATE_PAUSED;
         pausedBy = player;
-        PlaySound(pauseSound, 1);
+        PlaySound(pauseSound, PLAY_ONCE);
     }
     if (route.Held(*input, BUTTON_LEFT)) board.MoveCursorLeft();
     else board.leftRepeat = 0;
@@ -235,37 +229,18 @@ void C_2Player_Play::Act(C_Field& board, const InputRoute& route, int player) {
 }
 
 void C_2Player_Play::UpdatePaused() {
-    const InputRoute route = RouteOf(pausedBy);
-    if (route.JustPressed(*input, BUTTON_START)) {
-        // The first player on the shared bindings reopens on the first item; the
-        // other routes keep the item last chosen.
-        if (pausedBy == 1 && GetPadCount() != 1) pauseCursor = 0;
+    // The first player on the shared bindings reopens on the first item; the
+    // other routes keep the item last chosen.
+    const bool resetOnStart = pausedBy == 1 && GetPadCount() != 1;
+    const PauseChoice choice =
+        UpdatePauseMenu(*input, RouteOf(pausedBy), pauseCursor, resetOnStart, {pauseSound, decideSound, moveSound});
+    if (choice.resume) {
         state = STATE_PLAYING;
         pausedBy = 0;
-        PlaySound(pauseSound, 1);
     }
-    if (route.JustPressed(*input, BUTTON_A)) {
-        switch (pauseCursor) {
-        case 0:
-            state = STATE_PLAYING;
-            pausedBy = 0;
-            PlaySound(pauseSound, 1);
-            break;
-        default:
-            *sceneId = pauseCursor == 1 ? SCENE_CHARA_SELECT : SCENE_MENU;
-            state = STATE_FADE_QUIT;
-            PlaySound(decideSound, 1);
-            break;
-        }
-    }
-    if (route.JustPressed(*input, BUTTON_UP) && pauseCursor > 0) {
-        PlaySound(moveSound, 1);
-        --pauseCursor;
-    }
-    if (route.JustPressed(*input, BUTTON_DOWN) && pauseCursor < 3) {
-        PlaySound(moveSound, 1);
-        ++pauseCursor;
-    }
+    if (choice.leave == PAUSE_CONTINUE) return;
+    *sceneId = choice.leave == PAUSE_CHARACTER ? SCENE_CHARA_SELECT : SCENE_MENU;
+    state = STATE_FADE_QUIT;
 }
 
 void C_2Player_Play::Draw() {
@@ -277,11 +252,7 @@ void C_2Player_Play::Draw() {
     boardP1.Draw(state);
     boardP2.Draw(state);
     DrawTimer();
-    if (state == STATE_PAUSED) {
-        const int x0 = pausedBy == 1 ? 50 : 467;
-        for (int i = 0; i < 4; ++i) DrawTextWithFont(x0, 250 + 30 * i, kPauseItems[i], white, fontLarge, 0);
-        DrawTextWithFont(x0 - 23, 250 + 30 * pauseCursor, "→", white, fontLarge, 0);
-    }
+    if (state == STATE_PAUSED) DrawPauseMenu(pausedBy == 1 ? 50 : 467, pauseCursor, fontLarge);
     const int comX[2] = {328, 327};
     const unsigned colours[2] = {grey, white};
     for (int pass = 0; pass < 2; ++pass) {

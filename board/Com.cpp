@@ -44,17 +44,17 @@ void C_Field::UpdateCom() {
     if (comTimer >= 2 && wait > 0 && comTimer % wait == 0) {
         if (cursor > comTarget) {
             cursor -= 1;
-            PlaySound(moveSound, 1);
+            PlaySound(moveSound, PLAY_ONCE);
         } else if (cursor < comTarget) {
             cursor += 1;
-            PlaySound(moveSound, 1);
+            PlaySound(moveSound, PLAY_ONCE);
         }
         if (cursor == comTarget && comTimer >= comLaunchWait[lv] && hp > 0) {
             if (launcherState == LAUNCHER_READY && TopRow(cursor) >= 1 && comCombo <= 0) {
                 flyColumn = cursor;
                 flyY = 75;
                 launcherState = LAUNCHER_FLYING;
-                PlaySound(launchSound, 1);
+                PlaySound(launchSound, PLAY_ONCE);
                 comCombo = IsTopRowEmpty() ? 2 : 0;
                 comTimer = comAfterLaunch[lv];
             } else if (TopRow(cursor) == 0) {

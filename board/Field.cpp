@@ -383,7 +383,7 @@ void C_Field::Launch() {
     flyColumn = cursor;
     flyY = 75;
     launcherState = LAUNCHER_FLYING;
-    PlaySound(launchSound, 1);
+    PlaySound(launchSound, PLAY_ONCE);
 }
 
 void C_Field::MoveCursorLeft() {
@@ -391,7 +391,7 @@ void C_Field::MoveCursorLeft() {
     const bool step = RepeatActs(leftRepeat, kRepeatDelay);
     if (step && cursor > 0) {
         cursor -= 1;
-        PlaySound(moveSound, 1);
+        PlaySound(moveSound, PLAY_ONCE);
     }
 }
 
@@ -400,7 +400,7 @@ void C_Field::MoveCursorRight() {
     const bool step = RepeatActs(rightRepeat, kRepeatDelay);
     if (step && cursor < kCols - 1) {
         cursor += 1;
-        PlaySound(moveSound, 1);
+        PlaySound(moveSound, PLAY_ONCE);
     }
 }
 
@@ -443,7 +443,7 @@ void C_Field::Rise() {
                 }
             }
             if (dangerTimer >= 30 && incomingAttack > unit) {
-                if (IsSoundPlaying(warningSound) == 0) PlaySound(warningSound, 1);
+                if (IsSoundPlaying(warningSound) == 0) PlaySound(warningSound, PLAY_ONCE);
                 dangerTimer = 0;
                 shake = 0;
             }
@@ -619,8 +619,8 @@ void C_Field::EraseGroups() {
     hp = std::min(hp + 100 + 10 * std::min(chain, 20), static_cast<double>(kMaxHp));
     boardState = BOARD_ERASE_ANIMATION;
     animTimer = 45;
-    PlaySound(eraseSound, 1);
-    PlaySound(rensaSounds[std::min(chain, 10) - 1], 1);
+    PlaySound(eraseSound, PLAY_ONCE);
+    PlaySound(rensaSounds[std::min(chain, 10) - 1], PLAY_ONCE);
 }
 
 void C_Field::ApplyStarEffect() {
@@ -711,7 +711,7 @@ void C_Field::DrainHp() {
             shake = 0;
         }
         shake += 1;
-        if (shake % 60 == 1) PlaySound(alertSound, 1);
+        if (shake % 60 == 1) PlaySound(alertSound, PLAY_ONCE);
         hp -= (level / 2.5 + 19.6) / handicapMulA;
     } else if (boardState == BOARD_RISING && status == STATUS_PLAYING && dangerTimer >= 30) {
         shake = 0;
@@ -722,7 +722,7 @@ bool C_Field::CheckLose() {
     if (status == STATUS_OUT_OF_HP && launcherState == LAUNCHER_READY) {
         shake = -20;
         status = STATUS_LOST;
-        PlaySound(explosionSound, 1);
+        PlaySound(explosionSound, PLAY_ONCE);
         hp = 0;
         return true;
     }

@@ -15,40 +15,33 @@ namespace {
 
 const char kConfigPath[] = "OreBgm/OreBgmConfig.dat";
 
-struct Track {
-    const char* file;
-    int loopStartMs;  // -1: taken from the custom configuration
-};
+using Track = MusicTrack;
+constexpr int kOwn = Track::kOwnLoopStart;
 
-// Music numbers 1..16; index 0 is also what any unknown number plays.
+// Music numbers 1..16.
 const Track kTracks[] = {
-    {"Material/Snd/BGM/mainbgm_01.ogg", 34050},  // 1
-    {"Material/Snd/BGM/mainbgm_02.ogg", 13333},
-    {"Material/Snd/BGM/mainbgm_03.ogg", 3075},
-    {"Material/Snd/BGM/mainbgm_04.ogg", 2770},
-    {"Material/Snd/BGM/mainbgm_05.ogg", 4350},
-    {"Material/Snd/BGM/mainbgm_06.ogg", 5045},
-    {"Material/Snd/BGM/mainbgm_07.ogg", 24757},
-    {"Material/Snd/BGM/mainbgm_12.ogg", 14140},
-    {"Material/Snd/BGM/mainbgm_14.ogg", 9580},
-    {"Material/Snd/BGM/mainbgm_13.ogg", 37300},  // 10
-    {"OreBgm/OreBgm_1.ogg", -1},
-    {"OreBgm/OreBgm_2.ogg", -1},
-    {"OreBgm/OreBgm_3.ogg", -1},
-    {"OreBgm/OreBgm_4.ogg", -1},
-    {"OreBgm/OreBgm_5.ogg", -1},  // 15
-    {nullptr, 0},                 // 16: no music
+    {"プレイＢＧＭその１", "Material/Snd/BGM/mainbgm_01.ogg", 34050},  // 1
+    {"プレイＢＧＭその２", "Material/Snd/BGM/mainbgm_02.ogg", 13333},
+    {"プレイＢＧＭその３", "Material/Snd/BGM/mainbgm_03.ogg", 3075},
+    {"トラ・べるのテーマ", "Material/Snd/BGM/mainbgm_04.ogg", 2770},
+    {"プレイＢＧＭその５", "Material/Snd/BGM/mainbgm_05.ogg", 4350},
+    {"プレイＢＧＭその６", "Material/Snd/BGM/mainbgm_06.ogg", 5045},
+    {"ホラークのテーマ", "Material/Snd/BGM/mainbgm_07.ogg", 24757},
+    {"プレイＢＧＭその８", "Material/Snd/BGM/mainbgm_12.ogg", 14140, nullptr, 14150},
+    {"プリノアオープニング", "Material/Snd/BGM/mainbgm_14.ogg", 9580},  // BGM_OPENING
+    {"タツマキ兄弟テーマ", "Material/Snd/BGM/mainbgm_13.ogg", 37300},   // 10
+    {"俺ＢＧＭその１", "OreBgm/OreBgm_1.ogg", kOwn, "OreBgm/Orebgm_1.ogg"},
+    {"俺ＢＧＭその２", "OreBgm/OreBgm_2.ogg", kOwn, "OreBgm/Orebgm_2.ogg"},
+    {"俺ＢＧＭその３", "OreBgm/OreBgm_3.ogg", kOwn, "OreBgm/Orebgm_3.ogg"},
+    {"俺ＢＧＭその４", "OreBgm/OreBgm_4.ogg", kOwn, "OreBgm/Orebgm_4.ogg"},
+    {"俺ＢＧＭその５", "OreBgm/OreBgm_5.ogg", kOwn, "OreBgm/Orebgm_5.ogg"},  // 15
+    {nullptr, nullptr, 0, "Material/Snd/BGM/SelectBgm.ogg", 0},              // 16: no music
 };
+static_assert(sizeof kTracks / sizeof kTracks[0] == BGM_NONE, "one row per music number 1..16");
 
-const Track& TrackOf(int choice) {
-    if (choice < 1 || choice > BGM_NONE) return kTracks[0];
-    return kTracks[choice - 1];
-}
+bool IsCustom(int choice) { return choice >= BGM_CUSTOM_FIRST && choice <= BGM_CUSTOM_LAST; }
 
-bool IsUnusedCustom(int choice, const OreBgmConfig& config) {
-    return choice >= BGM_CUSTOM_FIRST && choice <= BGM_CUSTOM_LAST &&
-           config.loopStartMs[choice - BGM_CUSTOM_FIRST] == -1;
-}
+int OwnLoopStart(int choice, const OreBgmConfig& config) { return config.loopStartMs[choice - BGM_CUSTOM_FIRST]; }
 
 enum ReadResult { READ_NUMBER, READ_NONE };
 
@@ -109,12 +102,33 @@ void LoadOreBgmConfig(OreBgmConfig& config) {
     fclose(f);
 }
 
-const char* PlayBgmFile(int choice) { return TrackOf(choice).file; }
+const MusicTrack& MusicOf(int number) {
+    if (number < 1 || number > BGM_NONE) return kTracks[0];
+    return kTracks[number - 1];
+}
+
+const char* MusicName(int number) { return number >= 1 && number < BGM_NONE ? MusicOf(number).name : nullptr; }
+
+bool IsUnusedCustom(int choice, const OreBgmConfig& config) {
+    return IsCustom(choice) && OwnLoopStart(choice, config) == -1;
+}
+
+const char* PlayBgmFile(int choice) { return MusicOf(choice).file; }
 
 int PlayBgmLoopStart(int choice, const OreBgmConfig& config) {
-    if (choice >= BGM_CUSTOM_FIRST && choice <= BGM_CUSTOM_LAST)
-        return config.loopStartMs[choice - BGM_CUSTOM_FIRST];
-    return TrackOf(choice).loopStartMs;
+    if (IsCustom(choice)) return OwnLoopStart(choice, config);
+    return MusicOf(choice).loopStartMs;
+}
+
+const char* MenuBgmFile(int number) {
+    const MusicTrack& track = MusicOf(number);
+    return track.menuFile ? track.menuFile : track.file;
+}
+
+int MenuBgmLoopStart(int number, const OreBgmConfig& config) {
+    if (IsCustom(number)) return OwnLoopStart(number, config) >= 0 ? OwnLoopStart(number, config) : -1;
+    const MusicTrack& track = MusicOf(number);
+    return track.menuLoopStartMs != MusicTrack::kSameLoopStart ? track.menuLoopStartMs : track.loopStartMs;
 }
 
 int ResolveBgmChoice(int choice, const OreBgmConfig& config) {
@@ -131,11 +145,7 @@ void LoadPlaySounds(int& bgmChoice, std::shared_ptr<C_Sound>& music,
     bgmChoice = ResolveBgmChoice(bgmChoice, config);
 
     // Music stays compressed in memory and is decoded while it plays.
-    SetSoundLoadType(2);
-    const char* file = PlayBgmFile(bgmChoice);
-    music = file ? MakeSound(file) : std::make_shared<C_Sound>();
-    SetSoundHandleLoopStart(PlayBgmLoopStart(bgmChoice, config), music->handle);
-    SetSoundLoadType(0);
+    music = MakeMusic(PlayBgmFile(bgmChoice), LOAD_COMPRESSED, PlayBgmLoopStart(bgmChoice, config));
 
     countSound = MakeSound("Material/Snd/SE/Count321.wav");
     countEndSound = MakeSound("Material/Snd/SE/Count0.wav");
@@ -144,5 +154,5 @@ void LoadPlaySounds(int& bgmChoice, std::shared_ptr<C_Sound>& music,
     moveSound = MakeSound("Material/Snd/SE/Move.wav");
     decideSound = MakeSound("Material/Snd/SE/Rensa1.wav");
 
-    PlaySoundHandle(music->handle, 3, 1);
+    PlaySoundHandle(music->handle, PLAY_LOOP, 1);
 }

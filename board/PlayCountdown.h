@@ -10,10 +10,10 @@
 inline bool CountdownBeat(int countdown, const std::shared_ptr<C_Sound>& countSound,
                           const std::shared_ptr<C_Sound>& countEndSound) {
     if (countdown <= 0) {
-        PlaySound(countEndSound, 1);
+        PlaySound(countEndSound, PLAY_ONCE);
         return true;
     }
-    if (countdown % 60 == 0) PlaySound(countSound, 1);
+    if (countdown % 60 == 0) PlaySound(countSound, PLAY_ONCE);
     return false;
 }
 

@@ -13,6 +13,14 @@ std::shared_ptr<C_Sound> MakeSound(const char* path) {
     return std::make_shared<C_Sound>(LoadSoundFile(path, 3, -1));
 }
 
+std::shared_ptr<C_Sound> MakeMusic(const char* path, int loadType, int loopStartMs) {
+    SetSoundLoadType(loadType);
+    std::shared_ptr<C_Sound> music = path ? MakeSound(path) : std::make_shared<C_Sound>();
+    SetSoundHandleLoopStart(loopStartMs, music->handle);
+    SetSoundLoadType(LOAD_DECODED);
+    return music;
+}
+
 namespace {
 int HandleOf(const C_Handle* owner) { return owner ? owner->handle : -1; }
 }  // namespace

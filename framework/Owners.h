@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "kit/kit.h"  // the play and load types
+
 class C_Handle {
 public:
     explicit C_Handle(int h = -1) : handle(h) {}
@@ -28,6 +30,10 @@ public:
 
 std::shared_ptr<C_Image> MakeImage(const char* path);
 std::shared_ptr<C_Sound> MakeSound(const char* path);
+// A track loaded in the load type given (the kit's LOAD_...), then its loop
+// start; the load type goes back to decoded for the loads that follow. A null
+// path loads nothing: the owner is empty and its loop start does nothing.
+std::shared_ptr<C_Sound> MakeMusic(const char* path, int loadType, int loopStartMs);
 
 // The pointers come by value so the owner outlives the call even when the
 // caller's member is replaced meanwhile. An empty pointer acts as handle -1.

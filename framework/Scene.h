@@ -23,6 +23,41 @@ enum {
     SCENE_COUNT,  // one past the last id
 };
 
+// The names of the scenes, one row per id in the order of the ids: the line
+// the debug lists show (Shift_JIS at run time) and a plain one for logs.
+struct SceneName {
+    int id;
+    const char* shown;
+    const char* plain;
+};
+inline constexpr SceneName kSceneNames[] = {
+    {SCENE_DEBUG, "デバッグ", "debug"},
+    {SCENE_LOGO, "ロゴ", "logo"},
+    {SCENE_TITLE, "タイトル", "title"},
+    {SCENE_MENU, "メニュー", "menu"},
+    {SCENE_CHARA_SELECT, "キャラ選択", "chara-select"},
+    {SCENE_STORY, "ストーリー", "story"},
+    {SCENE_1PLAYER_PLAY, "１人プレイ", "1p-play"},
+    {SCENE_2PLAYER_PLAY, "２人対戦", "2p-play"},
+    {SCENE_RESULT, "結果画面", "result"},
+    {SCENE_GAME_OVER, "ゲームオーバー", "game-over"},
+    {SCENE_TUTORIAL, "遊び方", "tutorial"},
+    {SCENE_ENDING, "エンディング", "ending"},
+    {SCENE_EXIT, "EXIT", "exit"},
+};
+
+constexpr bool SceneNamesFollowTheIds() {
+    for (int i = 0; i < SCENE_COUNT; ++i)
+        if (kSceneNames[i].id != i) return false;
+    return int(sizeof kSceneNames / sizeof kSceneNames[0]) == SCENE_COUNT;
+}
+static_assert(SceneNamesFollowTheIds(), "one name per scene id, in the order of the ids");
+
+// The name of a scene id; an id the game does not know builds the debug scene.
+constexpr const SceneName& SceneNameOf(int id) {
+    return id >= 0 && id < SCENE_COUNT ? kSceneNames[id] : kSceneNames[SCENE_DEBUG];
+}
+
 struct FadeState {
     int brightness = 0;  // 0..255, the whole frame's brightness
     int step = 0;        // added once per frame; 0 once brightness reaches 0 or 255

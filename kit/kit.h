@@ -59,9 +59,13 @@ int DrawFormattedDefaultText(int x, int y, unsigned int color, const char* forma
 int MeasureDefaultText(const char* text, int lengthInBytes, int vertical = 0);
 
 // ---- sounds ----
-int SetSoundLoadType(int type);  // 0 decoded, 2 compressed in memory, 3 streamed
+// Load types: how the loads that follow hold their sound, until it is set again.
+enum { LOAD_DECODED = 0, LOAD_COMPRESSED = 2, LOAD_STREAMED = 3 };
+// Play types: once in the background, or looped (back to the loop start at the end).
+enum { PLAY_ONCE = 1, PLAY_LOOP = 3 };
+int SetSoundLoadType(int type);
 int LoadSoundFile(const char* path, int bufferCount = 3, int unionHandle = -1);
-int PlaySoundHandle(int sound, int playType, int fromTop = 1);  // 1 once, 3 looped
+int PlaySoundHandle(int sound, int playType, int fromTop = 1);
 int StopSoundHandle(int sound);
 int IsSoundHandlePlaying(int sound);  // 1, 0, -1 bad handle
 int SetSoundHandlePan(int pan, int sound);  // -10000 left .. 10000 right

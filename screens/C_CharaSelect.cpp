@@ -11,14 +11,9 @@
 
 namespace {
 
-constexpr int kRandomCell = 11;
 constexpr int kDigit3Key = 4;  // DirectInput code of the keyboard's digit key 3
 constexpr int kHiddenLevelFrom = 15;
 constexpr int kHiddenLevel = 16;
-
-// Sheet numbers of the cells; cell 11 is the random pick.
-const char* const kSheetNumbers[C_CharaSelect::kCells] = {"01", "02", "03", "04", "05", "06",
-                                                          "07", "08", "14", "15", "13", "00"};
 
 struct Description {
     const char* ability[4];
@@ -54,10 +49,6 @@ const Description kDescriptions[C_CharaSelect::kCells] = {
 
 bool ValidCell(int c) { return c >= 0 && c < C_CharaSelect::kCells; }
 
-std::string CharacterFile(const char* stem, const char* number, const char* suffix) {
-    return std::string("./Material/CG/Character/") + stem + number + suffix;
-}
-
 }  // namespace
 
 C_CharaSelect::C_CharaSelect() {
@@ -81,16 +72,12 @@ void C_CharaSelect::Init() {
     // A game at the hidden level, or erased records, can leave a level that is no longer offered.
     if (gameState.comLevelP2 > optionData.maxComLevel) gameState.comLevelP2 = optionData.maxComLevel;
 
-    for (int i = 0; i < kCells; ++i) {
-        const std::string path = i == kRandomCell ? CharacterFile("D", "00", "_Rand.png")
-                                                  : CharacterFile("D", kSheetNumbers[i], "_Normal1.png");
-        sheets[i] = LoadGraphicFile(path.c_str(), 0);
-    }
+    // Cell i is character i; the last cell is the random pick.
+    for (int i = 0; i < kCells; ++i) sheets[i] = LoadGraphicFile(FaceSheetPath(i, "Normal1").c_str(), 0);
     charaSelectBoard = MakeImage("./Material/CG/BG/CharaSelect.png");
     for (int i = 0; i < kCells; ++i) portraits[i] = CreateSubGraphic(0, 0, 88, 88, sheets[i]);
     namePlates.clear();
-    for (int i = 0; i < kCells; ++i)
-        namePlates.push_back(MakeImage(CharacterFile("CharaName", kSheetNumbers[i], "_S.png").c_str()));
+    for (int i = 0; i < kCells; ++i) namePlates.push_back(MakeImage(NamePlatePath(i).c_str()));
     cursor1P = MakeImage("./Material/CG/InterFace/Cursor1P.png");
     cursor2P = MakeImage("./Material/CG/InterFace/Cursor2P.png");
 
@@ -119,7 +106,7 @@ void C_CharaSelect::Init() {
     charaSelectSound = MakeSound("./Material/Snd/SE/CharaSelect.wav");
     rensaSound = MakeSound("./Material/Snd/SE/Rensa1.wav");
     decisionSound = MakeSound("./Material/Snd/SE/Decision.wav");
-    PlaySound(selectMusic, 3);
+    PlaySound(selectMusic, PLAY_LOOP);
 
     scroll = 0;
 }
@@ -195,7 +182,7 @@ void C_CharaSelect::ReadSide(int side) {
 
 void C_CharaSelect::Changed(int s) {
     blinkTimer[s] = 0;
-    PlaySound(charaSelectSound, 1);
+    PlaySound(charaSelectSound, PLAY_ONCE);
 }
 
 void C_CharaSelect::MoveLeft(int side) {
@@ -280,7 +267,7 @@ bool C_CharaSelect::Decide(int side) {
     default: return false;
     }
     step[s] = to;
-    PlaySound(rensaSound, 1);
+    PlaySound(rensaSound, PLAY_ONCE);
     if (from == STEP_CHARACTER || (from == STEP_COM_LEVEL && to == STEP_HANDICAP)) blinkTimer[s] = 0;
     if (side == 2 && from == STEP_COM_LEVEL && input->keyState[kDigit3Key] &&
         comLevel[1] == kHiddenLevelFrom) {
@@ -300,12 +287,12 @@ void C_CharaSelect::Cancel(int side) {
             *sceneId = SCENE_MENU;
             LeaveByFade(*this);
             gameState.LeaveCharaSelect();
-            PlaySound(decisionSound, 1);
+            PlaySound(decisionSound, PLAY_ONCE);
         } else if (mode == MODE_VS_COM) {
             // Back to the first player's handicap.
             chooser = CHOOSER_1P;
             step[0] = STEP_HANDICAP;
-            PlaySound(decisionSound, 1);
+            PlaySound(decisionSound, PLAY_ONCE);
         }
         return;
     case STEP_COM_LEVEL: to = STEP_CHARACTER; break;
@@ -325,7 +312,7 @@ void C_CharaSelect::Cancel(int side) {
     }
     step[s] = to;
     blinkTimer[s] = 0;
-    PlaySound(decisionSound, 1);
+    PlaySound(decisionSound, PLAY_ONCE);
 }
 
 void C_CharaSelect::Leave(int nextScene) {
@@ -348,7 +335,7 @@ void C_CharaSelect::HandOff() {
         if (step[0] != STEP_DECIDED) return;
         // The first player's level slot is the opponent's starting level; the
         // play scene draws the random opponent.
-        g.characterP2 = kRandomCell;
+        g.characterP2 = kRandomCharacter;
         g.comLevelP2 = comLevel[0];
         g.scoreP1 = g.winsP1 = g.winsP2 = 0;
         g.handicapP1 = 0;
@@ -375,24 +362,6 @@ void C_CharaSelect::HandOff() {
     g.comLevelP2 = comLevel[1];
     Leave(SCENE_2PLAYER_PLAY);
 }
-
-namespace {
-
-void DrawComLevel(int x, int y, int level, int font) {
-    if (level <= 9)
-        DrawFormattedTextWithFont(x, y, MakeColorCode(255, 191, 127), font, "COM:　%d", level);
-    else
-        DrawFormattedTextWithFont(x, y, MakeColorCode(255, 127, 127), font, "COM: %d", level);
-}
-
-void DrawHandicap(int x, int y, int value, int font) {
-    const unsigned int colour = MakeColorCode(127, 255, 255);
-    if (value > 0) DrawFormattedTextWithFont(x, y, colour, font, "ﾊﾝﾃﾞ: +%d", value);
-    else if (value < 0) DrawFormattedTextWithFont(x, y, colour, font, "ﾊﾝﾃﾞ: %d", value);
-    else DrawTextWithFont(x, y, "ﾊﾝﾃﾞ:  0", colour, font, 0, 0);
-}
-
-}  // namespace
 
 void C_CharaSelect::Draw() {
     const int mode = gameState.playMode;
@@ -431,8 +400,8 @@ void C_CharaSelect::Draw() {
     if (!shown0) DrawImage(cursorX(cursor[0]), cursorY(cursor[0]), cursor1P, 1);
     if (hiddenLevelOn) {
         const char* message = "その隠しコマンドを知っているだと！？";
-        DrawTextWithFont(21, 291, message, MakeColorCode(127, 63, 63), fontLarge, 0, 0);
-        DrawTextWithFont(20, 290, message, MakeColorCode(255, 127, 127), fontLarge, 0, 0);
+        const unsigned int rose = MakeColorCode(255, 127, 127), shadow = MakeColorCode(127, 63, 63);
+        DrawShadowedText(20, 290, message, rose, shadow, fontLarge);
     }
 }
 

@@ -6,13 +6,14 @@
 #include <memory>
 #include <vector>
 
+#include "board/Characters.h"
 #include "framework/InputRoute.h"
 #include "framework/Owners.h"
 #include "framework/Scene.h"
 
 class C_CharaSelect : public C_Scene {
 public:
-    static constexpr int kCells = 12;
+    static constexpr int kCells = kCharacterCount;  // the characters and the random pick
     static constexpr int kRepeatDelay = 20;
     static constexpr int kMaxHandicap = 9;
 

@@ -6,14 +6,10 @@
 
 namespace {
 
-constexpr int kFirst = 1;
-constexpr int kLast = 12;
+// Every scene but this one, in the order of the ids.
+constexpr int kFirst = SCENE_LOGO;
+constexpr int kLast = SCENE_COUNT - 1;
 constexpr int kRepeatDelay = 20;
-
-const char* const kEntries[kLast] = {
-    "ロゴ", "タイトル", "メニュー", "キャラ選択", "ストーリー", "１人プレイ",
-    "２人対戦", "結果画面", "ゲームオーバー", "遊び方", "エンディング", "EXIT",
-};
 
 }  // namespace
 
@@ -30,17 +26,9 @@ bool C_Debug::Update() {
     const bool upHeld = input->IsHeld(BUTTON_UP, 1);
     const bool downHeld = input->IsHeld(BUTTON_DOWN, 1);
     if (upHeld) {  // up wins when both are held
-        ++up;
-        if (RepeatActs(up, kRepeatDelay)) {
-            if (cursor != kFirst) --cursor;
-            else if (up == 1) cursor = kLast;  // wrap on a fresh press only
-        }
+        if (RepeatActs(++up, kRepeatDelay)) cursor = ListCursorStep(cursor, kFirst, kLast, -1, up);
     } else if (downHeld) {
-        ++down;
-        if (RepeatActs(down, kRepeatDelay)) {
-            if (cursor != kLast) ++cursor;
-            else if (down == 1) cursor = kFirst;
-        }
+        if (RepeatActs(++down, kRepeatDelay)) cursor = ListCursorStep(cursor, kFirst, kLast, 1, down);
     }
     if (!upHeld) up = 0;
     if (!downHeld) down = 0;
@@ -54,6 +42,6 @@ void C_Debug::Draw() {
     const unsigned int white = MakeColorCode(255, 255, 255);
     DrawDefaultText(0, 0, "デバッグ画面", white, 0);
     DrawDefaultText(30, 30, "シーン選択", white, 0);
-    for (int id = kFirst; id <= kLast; ++id) DrawDefaultText(60, 40 + 20 * id, kEntries[id - 1], white, 0);
+    for (int id = kFirst; id <= kLast; ++id) DrawDefaultText(60, 40 + 20 * id, kSceneNames[id].shown, white, 0);
     DrawDefaultText(30, 40 + 20 * cursor, "◇", white, 0);
 }

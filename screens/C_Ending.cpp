@@ -1,5 +1,6 @@
 #include "screens/C_Ending.h"
 
+#include "board/Music.h"
 #include "framework/SceneFade.h"
 #include "kit/kit.h"
 
@@ -66,9 +67,10 @@ C_Ending::C_Ending() {
 
 void C_Ending::Init() {
     SetFadeBrightness(*this, 255);
-    music = MakeSound("Material/Snd/BGM/mainbgm_14.ogg");
-    SetSoundHandleLoopStart(9580, music->handle);
-    PlaySound(music, 1);  // once: the loop start never comes into play
+    const MusicTrack& opening = MusicOf(BGM_OPENING);
+    music = MakeSound(opening.file);
+    SetSoundHandleLoopStart(opening.loopStartMs, music->handle);
+    PlaySound(music, PLAY_ONCE);  // once: the loop start never comes into play
 }
 
 bool C_Ending::Update() {

@@ -2,22 +2,20 @@
 
 #include <cstring>
 
+#include "board/Characters.h"
 #include "framework/GameState.h"
 #include "framework/Ranking.h"
 #include "framework/SaveData.h"
 #include "framework/SceneFade.h"
 #include "framework/SceneFonts.h"
 #include "kit/kit.h"
-#include "screens/C_Menu.h"
+#include "screens/AfterGameMenu.h"
 #include "screens/ScreenDrawing.h"
 
 namespace {
 
 const char kBlankName[] = "          ";
 constexpr unsigned char kEndMark = 0x40;  // "@"
-
-const char* const kMenuItems[4] = {"もう１回する", "キャラを変える", "ルールを変える", "やめる"};
-enum { ITEM_RETRY = 0, ITEM_CHARACTER = 1, ITEM_RULES = 2, ITEM_QUIT = 3 };
 
 // The grid's rows, single-byte Shift_JIS: ASCII, and half-width katakana from 0xA1.
 const unsigned char kGridBytes[C_GameOver::kGridCells] = {
@@ -42,11 +40,6 @@ bool HasTable(int mode) { return mode == MODE_ENDLESS || mode == MODE_SCORE_ATTA
 // "0%d" below 10, else "%d".
 const char* TwoDigits(int value) { return value < 10 ? "0%d" : "%d"; }
 
-void DrawRightAligned(int edge, int y, int value, unsigned int colour, int font) {
-    DrawFormattedTextWithFont(edge - MeasureFormattedTextWithFont(font, "%d", value), y, colour, font, "%d",
-                              value);
-}
-
 }  // namespace
 
 C_GameOver::C_GameOver() {
@@ -54,13 +47,13 @@ C_GameOver::C_GameOver() {
     backMenu05 = MakeImage("./Material/CG/BG/Back_Menu05.png");
     backMenu06 = MakeImage("./Material/CG/BG/Back_Menu06.png");
     int face = gameState.characterP1;
-    if (face == 11) face = gameState.playedCharacterP1;
+    if (face == kRandomCharacter) face = gameState.playedCharacterP1;
     portrait = LoadPortrait(FaceSheetPath(face, "Normal1"));
     charaSelectSound = MakeSound("./Material/Snd/SE/CharaSelect.wav");
     rensaSound = MakeSound("./Material/Snd/SE/Rensa1.wav");
     decisionSound = MakeSound("./Material/Snd/SE/Decision.wav");
     selectMusic = MakeSound("./Material/Snd/BGM/SelectBgm.ogg");
-    PlaySound(selectMusic, 3);
+    PlaySound(selectMusic, PLAY_LOOP);
     menuCursor = 0;
 }
 
@@ -104,9 +97,7 @@ bool C_GameOver::Update() {
     ++frameCount;
 
     switch (StepFade(*this)) {
-    case FadeStep::Ended:
-        gameState.EndGameOverFadeOut(menuCursor == ITEM_QUIT);
-        return true;
+    case FadeStep::Ended: gameState.EndGameOverFadeOut(menuCursor == AFTER_GAME_QUIT); return true;
     case FadeStep::Running:
         if (EntryRank() != 0) UpdateNameEntry();
         else UpdateMenu();
@@ -126,7 +117,7 @@ bool C_GameOver::Step(int direction, int binding) {
 
 void C_GameOver::MoveGrid(int to) {
     blinkTimer = 0;
-    PlaySound(charaSelectSound, 1);
+    PlaySound(charaSelectSound, PLAY_ONCE);
     gridCursor = to;
     cellChar[0] = nameGrid[gridCursor][0];
 }
@@ -136,7 +127,7 @@ void C_GameOver::UpdateNameEntry() {
         name[nameLength] = cellChar[0];
         SetHiScoreName(hiScoreRecord, name);
         ++nameLength;
-        PlaySound(rensaSound, 1);
+        PlaySound(rensaSound, PLAY_ONCE);
         blinkTimer = 0;
         if (static_cast<unsigned char>(cellChar[0]) == kEndMark) {
             for (int i = nameLength - 1; i < kNameLength; ++i) name[i] = ' ';
@@ -151,7 +142,7 @@ void C_GameOver::UpdateNameEntry() {
     if (input->IsJustPressed(BUTTON_START, 1)) {
         for (int i = nameLength; i < kNameLength; ++i) name[i] = ' ';
         EndNameEntry();
-        PlaySound(rensaSound, 1);
+        PlaySound(rensaSound, PLAY_ONCE);
         return;
     }
     if (input->IsJustPressed(BUTTON_B, 1) && nameLength > 0) {
@@ -159,7 +150,7 @@ void C_GameOver::UpdateNameEntry() {
         name[nameLength - 1] = ' ';
         SetHiScoreName(hiScoreRecord, name);
         --nameLength;
-        PlaySound(decisionSound, 1);
+        PlaySound(decisionSound, PLAY_ONCE);
     }
     if (Step(REPEAT_UP, BUTTON_UP)) MoveGrid(gridCursor <= 19 ? gridCursor + 100 : gridCursor - 20);
     if (Step(REPEAT_DOWN, BUTTON_DOWN)) MoveGrid(gridCursor >= 100 ? gridCursor - 100 : gridCursor + 20);
@@ -178,36 +169,19 @@ void C_GameOver::EndNameEntry() {
 }
 
 void C_GameOver::UpdateMenu() {
-    if (Step(REPEAT_UP, BUTTON_UP)) {
-        if (menuCursor > 0) {
-            --menuCursor;
-            PlaySound(charaSelectSound, 1);
-        } else if (repeatCount[PLAYER_1][REPEAT_UP] == 1) {
-            menuCursor = 3;
-            PlaySound(charaSelectSound, 1);
-        }
-    }
-    if (Step(REPEAT_DOWN, BUTTON_DOWN)) {
-        if (menuCursor < 3) {
-            ++menuCursor;
-            PlaySound(charaSelectSound, 1);
-        } else if (repeatCount[PLAYER_1][REPEAT_DOWN] == 1) {
-            menuCursor = 0;
-            PlaySound(charaSelectSound, 1);
-        }
-    }
+    StepAfterGameMenu(*this, menuCursor, kRepeatDelay, charaSelectSound);
     if (!input->IsJustPressed(BUTTON_A, 1)) return;
-    PlaySound(rensaSound, 1);
+    PlaySound(rensaSound, PLAY_ONCE);
     LeaveByFade(*this);
     switch (menuCursor) {
-    case ITEM_RETRY:
+    case AFTER_GAME_RETRY:
         *sceneId = gameState.playMode == MODE_SURVIVAL ? SCENE_2PLAYER_PLAY : SCENE_1PLAYER_PLAY;
         break;
-    case ITEM_CHARACTER:
+    case AFTER_GAME_CHARACTER:
         *sceneId = SCENE_CHARA_SELECT;
         gameState.abilitiesOn = true;
         break;
-    case ITEM_RULES:
+    case AFTER_GAME_RULES:
         // The play mode stays, so the menu opens on its rules page.
         *sceneId = SCENE_MENU;
         gameState.abilitiesOn = true;
@@ -221,7 +195,6 @@ void C_GameOver::UpdateMenu() {
 
 void C_GameOver::Draw() {
     const unsigned int white = MakeColorCode(255, 255, 255);
-    const unsigned int grey = MakeColorCode(127, 127, 127);
     const unsigned int yellow = MakeColorCode(255, 255, 127);
     const unsigned int cyan = MakeColorCode(127, 255, 255);
     const GameState& g = gameState;
@@ -232,11 +205,7 @@ void C_GameOver::Draw() {
     DrawGraphic(26, 96, portrait, 1);
     DrawTextWithFont(145, 163, "スコア", white, fontSmall, 0, 0);
     DrawRightAligned(287, 160, g.scoreP1, yellow, fontLarge);
-    const char* title = g.playMode == MODE_ENDLESS ? "エンドレスプレイ"
-                        : g.playMode == MODE_SCORE_ATTACK ? "３分スコアアタック"
-                        : g.playMode == MODE_SURVIVAL ? "勝ち抜きサバイバル"
-                                                       : "";
-    DrawShadowedText(440, 47, title, white, MakeColorCode(127, 0, 0), fontSmall);
+    DrawRecordTableTitle(HasTable(g.playMode) ? g.playMode - MODE_ENDLESS : -1, fontSmall);
     DrawTable();
 
     if (rank != 0) {
@@ -269,10 +238,7 @@ void C_GameOver::Draw() {
     }
 
     if (rank != 0) return;
-    const int arrowY = 332 + 28 * menuCursor;
-    DrawTextWithFont(101, arrowY, "→", grey, fontLarge, 0, 0);
-    DrawTextWithFont(100, arrowY - 1, "→", white, fontLarge, 0, 0);
-    for (int k = 0; k < 4; ++k) DrawShadowedText(150, 331 + 28 * k, kMenuItems[k], white, grey, fontLarge);
+    DrawAfterGameMenu(menuCursor, fontLarge);
     if (g.playMode != MODE_SURVIVAL) return;
     const unsigned int hint = cyan;
     if (g.winsP1 >= 25) {
@@ -289,33 +255,11 @@ void C_GameOver::Draw() {
 void C_GameOver::DrawTable() {
     const int mode = gameState.playMode;
     if (!HasTable(mode)) return;
-    const HiScoreRecord& r = hiScoreRecord;
-    const unsigned int white = MakeColorCode(255, 255, 255);
-    const unsigned int yellow = MakeColorCode(255, 255, 127);
-    const unsigned int cyan = MakeColorCode(127, 255, 255);
     const int rank = EntryRank();
-    const int table = mode - MODE_ENDLESS;
     for (int i = 0; i < kRankRows; ++i) {
+        // The row being named blinks.
         if (rank == i + 1 && frameCount % 30 >= 15) continue;
-        const int y = 93 + 40 * i;
-        switch (mode) {
-        case MODE_ENDLESS:
-            DrawRightAligned(625, y - 3, r.endlessScore[i], yellow, fontLarge);
-            DrawRecordTime(r.endlessFrames[i], this, y);
-            break;
-        case MODE_SCORE_ATTACK:
-            DrawRightAligned(625, y - 3, r.scoreAttackScore[i], yellow, fontLarge);
-            DrawFormattedTextWithFont(484, y, cyan, fontSmall, TwoDigits(r.scoreAttackChain[i]),
-                                      r.scoreAttackChain[i]);
-            DrawTextWithFont(505, y, "連鎖", white, fontSmall, 0, 0);
-            break;
-        default:
-            DrawRightAligned(519, y - 3, r.survivalWins[i], yellow, fontLarge);
-            DrawRightAligned(627, y, r.survivalScore[i], yellow, fontSmall);
-            DrawTextWithFont(521, y, "勝", white, fontSmall, 0, 0);
-            break;
-        }
-        DrawFormattedTextWithFont(365, y, white, fontSmall, "%s", r.names[table][i]);
+        DrawRecordRow(hiScoreRecord, mode - MODE_ENDLESS, i, *this);
     }
 }
 

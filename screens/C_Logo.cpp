@@ -15,7 +15,7 @@ C_Logo::~C_Logo() {
 void C_Logo::Init() {
     logoImage = LoadGraphicFile("Material/CG/BG/logo.png", 0);
     logoSound = LoadSoundFile("Material/Snd/SE/logoSe.wav", 3, -1);
-    PlaySoundHandle(logoSound, 1, 1);
+    PlaySoundHandle(logoSound, PLAY_ONCE, 1);
     fadeLevel = 0;
     frameCount = 0;
     SetFadeBrightness(*this, 0);

@@ -13,24 +13,6 @@ namespace {
 constexpr int kRepeatDelay = 10;
 constexpr int kTile = 128;
 
-struct Track {
-    const char* file;
-    int loopStartMs;  // -1: one of the player's own, from the configuration
-};
-
-// Entry i is music number i + 1. The menu loops track 8 from 14150 ms, where
-// the play scenes use 14140.
-const Track kTracks[C_Menu::kTrackCount] = {
-    {"Material/Snd/BGM/mainbgm_01.ogg", 34050}, {"Material/Snd/BGM/mainbgm_02.ogg", 13333},
-    {"Material/Snd/BGM/mainbgm_03.ogg", 3075},  {"Material/Snd/BGM/mainbgm_04.ogg", 2770},
-    {"Material/Snd/BGM/mainbgm_05.ogg", 4350},  {"Material/Snd/BGM/mainbgm_06.ogg", 5045},
-    {"Material/Snd/BGM/mainbgm_07.ogg", 24757}, {"Material/Snd/BGM/mainbgm_12.ogg", 14150},
-    {"Material/Snd/BGM/mainbgm_14.ogg", 9580},  {"Material/Snd/BGM/mainbgm_13.ogg", 37300},
-    {"OreBgm/Orebgm_1.ogg", -1},                {"OreBgm/Orebgm_2.ogg", -1},
-    {"OreBgm/Orebgm_3.ogg", -1},                {"OreBgm/Orebgm_4.ogg", -1},
-    {"OreBgm/Orebgm_5.ogg", -1},                {"Material/Snd/BGM/SelectBgm.ogg", 0},
-};
-
 // Rows colour by colour (blue, red, white, green, yellow), patterns 1 to 6;
 // one colour of each pattern shows its star block.
 const char* const kPreviews[C_Menu::kColourCount][C_Menu::kPatternCount] = {
@@ -127,17 +109,14 @@ void C_Menu::LoadResources() {
     }
 
     // The previews stream from their files: none is decoded until it plays.
-    SetSoundLoadType(3);
+    SetSoundLoadType(LOAD_STREAMED);
     for (int i = 0; i < kTrackCount; ++i) {
-        music[i] = MakeSound(kTracks[i].file);
-        int loopStart = kTracks[i].loopStartMs;
-        if (loopStart < 0) {
-            loopStart = bgmConfig.loopStartMs[i - (BGM_CUSTOM_FIRST - 1)];
-            if (loopStart < 0) continue;  // an unused slot gets no loop start
-        }
-        SetSoundHandleLoopStart(loopStart, music[i]->handle);
+        const int number = i + 1;
+        music[i] = MakeSound(MenuBgmFile(number));
+        const int loopStart = MenuBgmLoopStart(number, bgmConfig);
+        if (loopStart >= 0) SetSoundHandleLoopStart(loopStart, music[i]->handle);  // none for an unused slot
     }
-    SetSoundLoadType(0);
+    SetSoundLoadType(LOAD_DECODED);
 
     CreateSceneFonts(*this);
     LoadGraphicCells("Material/CG/InterFace/Num_Y.png", 10, 10, 1, 16, 22, digitImages, 0);
@@ -147,7 +126,7 @@ void C_Menu::LoadResources() {
     moveSound = MakeSound("Material/Snd/SE/Move.wav");
     explosionSound = MakeSound("Material/Snd/SE/Explosion.wav");
     decisionSound = MakeSound("Material/Snd/SE/Decision.wav");
-    PlaySound(menuMusic, 3);
+    PlaySound(menuMusic, PLAY_LOOP);
 }
 
 bool C_Menu::Update() {
@@ -220,13 +199,18 @@ bool C_Menu::Step(int direction, int binding) {
 void C_Menu::Choose(bool back) {
     leaving = true;
     if (back) goBack = true;
-    PlaySound(back ? decisionSound : rensaSound, 1);
+    PlaySound(back ? decisionSound : rensaSound, PLAY_ONCE);
 }
 
 void C_Menu::MoveCursor(int to) {
     if (to == cursor) return;
     cursor = to;
-    PlaySound(moveSound, 1);
+    PlaySound(moveSound, PLAY_ONCE);
+}
+
+void C_Menu::StepColumn(int last) {
+    if (Step(REPEAT_UP, BUTTON_UP) && !leaving) MoveCursor(ListCursorStep(cursor, 0, last, -1, Count(REPEAT_UP)));
+    if (Step(REPEAT_DOWN, BUTTON_DOWN) && !leaving) MoveCursor(ListCursorStep(cursor, 0, last, 1, Count(REPEAT_DOWN)));
 }
 
 void C_Menu::EnterPage(int newPage) {
@@ -263,20 +247,5 @@ void C_Menu::DrawPanel(const char* line1, const char* line2, const char* line3) 
 void C_Menu::ResumeMenuMusic() {
     if (IsSoundPlaying(menuMusic) != 0) return;
     for (auto& track : music) StopSound(track);
-    PlaySound(menuMusic, 3);
-}
-
-void DrawRecordTime(int frames, C_Scene* scene, int y) {
-    const int minutes = frames / 3600;
-    const int seconds = frames / 60 % 60;
-    const int tenths = frames / 6 % 10;
-    const char* minuteFormat = minutes < 10 ? "0%d:" : "%d:";
-    const char* secondFormat = seconds < 10 ? "0%d:" : "%d:";
-    const int font = scene->fontSmall;
-    const int w1 = MeasureFormattedTextWithFont(font, minuteFormat, minutes);
-    const int w2 = MeasureFormattedTextWithFont(font, secondFormat, seconds);
-    const unsigned int colour = MakeColorCode(127, 255, 255);
-    DrawFormattedTextWithFont(478, y, colour, font, minuteFormat, minutes);
-    DrawFormattedTextWithFont(478 + w1, y, colour, font, secondFormat, seconds);
-    DrawFormattedTextWithFont(478 + w1 + w2, y, colour, font, "%d", tenths);
+    PlaySound(menuMusic, PLAY_LOOP);
 }

@@ -12,6 +12,7 @@
 #include "framework/Owners.h"
 #include "framework/Scene.h"
 #include "framework/SceneFade.h"
+#include "screens/ScreenDrawing.h"
 
 enum {
     MENU_PAGE_DEBUG = 0,
@@ -26,7 +27,7 @@ enum {
 
 class C_Menu : public C_Scene {
 public:
-    static constexpr int kTrackCount = 16;
+    static constexpr int kTrackCount = BGM_NONE;  // entry i is music number i + 1
     static constexpr int kPatternCount = 6;
     static constexpr int kColourCount = 5;
     static constexpr int kEraseIdle = -1;  // eraseState with no erase of the records under way
@@ -74,6 +75,9 @@ public:
     void Choose(bool back);
     // Moves the cursor, with the move sound when it changes.
     void MoveCursor(int to);
+    // Up and down over items 0..last, the ends wrapping on a fresh press only.
+    // Nothing moves once a choice was made in this frame.
+    void StepColumn(int last);
     // Shows another page, faded in from black.
     void EnterPage(int newPage);
     // The item column: x 30 when the cursor is on the item's value, else 10.
@@ -97,8 +101,6 @@ public:
     };
     // Panel lines at places and colours of their own; every shadow first.
     void DrawPanelLines(const std::vector<PanelLine>& lines);
-    // Large text over its shadow one pixel right and down.
-    void DrawShadowText(int x, int y, const char* text, unsigned int shadow, unsigned int main);
     // Screen mode, frame-rate display and music number beside the item column.
     void DrawOptionValues();
 
@@ -121,6 +123,3 @@ public:
     OreBgmConfig bgmConfig = {{-1, -1, -1, -1, -1}};
     int remapMask = 0;
 };
-
-// A record's play time at x 478 in the scene's small font, like 03:07:5.
-void DrawRecordTime(int frames, C_Scene* scene, int y);

@@ -5,25 +5,16 @@
 #include "framework/SceneFade.h"
 #include "framework/SceneFonts.h"
 #include "kit/kit.h"
+#include "screens/AfterGameMenu.h"
 #include "screens/ScreenDrawing.h"
 
 namespace {
-
-const char* const kMenuItems[4] = {"もう１回する", "キャラを変える", "ルールを変える", "やめる"};
-enum { ITEM_RETRY = 0, ITEM_CHARACTER = 1, ITEM_RULES = 2, ITEM_QUIT = 3 };
 
 int Shown(int chosen, int played) { return chosen == kRandomCharacter ? played : chosen; }
 
 const char* NameOf(int character) {
     if (character < 0 || character >= kRandomCharacter) return "";
     return GetCharacterData(character)->name;
-}
-
-void DrawHandicap(int x, int y, int value, int font) {
-    const unsigned int colour = MakeColorCode(127, 255, 255);
-    if (value > 0) DrawFormattedTextWithFont(x, y, colour, font, "ﾊﾝﾃﾞ: +%d", value);
-    else if (value == 0) DrawFormattedTextWithFont(x, y, colour, font, "ﾊﾝﾃﾞ:  0");
-    else DrawFormattedTextWithFont(x, y, colour, font, "ﾊﾝﾃﾞ: %d", value);
 }
 
 }  // namespace
@@ -41,7 +32,7 @@ C_Result::C_Result() {
     charaSelectSound = MakeSound("./Material/Snd/SE/CharaSelect.wav");
     rensaSound = MakeSound("./Material/Snd/SE/Rensa1.wav");
     selectMusic = MakeSound("./Material/Snd/BGM/SelectBgm.ogg");
-    PlaySound(selectMusic, 3);
+    PlaySound(selectMusic, PLAY_LOOP);
     backMenu05 = MakeImage("./Material/CG/BG/Back_Menu05.png");
     backMenu06 = MakeImage("./Material/CG/BG/Back_Menu06.png");
     scroll = 0;
@@ -64,7 +55,7 @@ bool C_Result::Update() {
     if (++scroll >= 256) scroll = 0;
     switch (StepFade(*this)) {
     case FadeStep::Ended:
-        gameState.EndResultFadeOut(*sceneId == SCENE_MENU, menuCursor == ITEM_QUIT);
+        gameState.EndResultFadeOut(*sceneId == SCENE_MENU, menuCursor == AFTER_GAME_QUIT);
         return true;
     case FadeStep::Running: UpdateMenu(); break;
     case FadeStep::Fading: break;
@@ -76,45 +67,22 @@ bool C_Result::Update() {
 }
 
 void C_Result::UpdateMenu() {
-    if (input->IsHeld(BUTTON_UP, 1)) {
-        const int count = ++repeatCount[PLAYER_1][REPEAT_UP];
-        if (RepeatActs(count, kRepeatDelay)) {
-            if (menuCursor > 0) {
-                --menuCursor;
-                PlaySound(charaSelectSound, 1);
-            } else if (count == 1) {
-                menuCursor = 3;
-                PlaySound(charaSelectSound, 1);
-            }
-        }
-    }
-    if (input->IsHeld(BUTTON_DOWN, 1)) {
-        const int count = ++repeatCount[PLAYER_1][REPEAT_DOWN];
-        if (RepeatActs(count, kRepeatDelay)) {
-            if (menuCursor < 3) {
-                ++menuCursor;
-                PlaySound(charaSelectSound, 1);
-            } else if (count == 1) {
-                menuCursor = 0;
-                PlaySound(charaSelectSound, 1);
-            }
-        }
-    }
+    StepAfterGameMenu(*this, menuCursor, kRepeatDelay, charaSelectSound);
     if (!input->IsJustPressed(BUTTON_A, 1)) return;
     const int mode = gameState.playMode;
     switch (menuCursor) {
-    case ITEM_RETRY:
+    case AFTER_GAME_RETRY:
         *sceneId = mode == MODE_VS_2P || mode == MODE_VS_COM ? SCENE_2PLAYER_PLAY : SCENE_1PLAYER_PLAY;
         break;
-    case ITEM_CHARACTER: *sceneId = SCENE_CHARA_SELECT; break;
-    case ITEM_RULES: *sceneId = SCENE_MENU; break;
+    case AFTER_GAME_CHARACTER: *sceneId = SCENE_CHARA_SELECT; break;
+    case AFTER_GAME_RULES: *sceneId = SCENE_MENU; break;
     default:
         *sceneId = SCENE_MENU;
         gameState.QuitResult();
         break;
     }
     LeaveByFade(*this);
-    PlaySound(rensaSound, 1);
+    PlaySound(rensaSound, PLAY_ONCE);
 }
 
 void C_Result::DrawWins(int x, int y, int wins) {
@@ -141,24 +109,17 @@ void C_Result::Draw() {
 
     DrawGraphic(26, 144, portraitP1, 1);
     DrawTextWithFont(145, 188, "スコア", white, fontSmall, 0, 0);
-    DrawFormattedTextWithFont(287 - MeasureFormattedTextWithFont(fontLarge, "%d", g.scoreP1), 185, yellow,
-                              fontLarge, "%d", g.scoreP1);
+    DrawRightAligned(287, 185, g.scoreP1, yellow, fontLarge);
     DrawWins(134, 142, g.winsP1);
     DrawTextWithFont(170, 148, "勝", white, fontSmall, 0, 0);
 
     DrawGraphic(346, 144, portraitP2, 1);
     DrawTextWithFont(465, 188, "スコア", white, fontSmall, 0, 0);
-    DrawFormattedTextWithFont(607 - MeasureFormattedTextWithFont(fontLarge, "%d", g.scoreP2), 185, yellow,
-                              fontLarge, "%d", g.scoreP2);
+    DrawRightAligned(607, 185, g.scoreP2, yellow, fontLarge);
     DrawWins(454, 142, g.winsP2);
     DrawTextWithFont(490, 148, "勝", white, fontSmall, 0, 0);
 
-    if (g.playMode == MODE_VS_COM) {
-        if (g.comLevelP2 <= 9)
-            DrawFormattedTextWithFont(465, 212, MakeColorCode(255, 191, 127), fontSmall, "COM:　%d", g.comLevelP2);
-        else
-            DrawFormattedTextWithFont(465, 212, MakeColorCode(255, 127, 127), fontSmall, "COM: %d", g.comLevelP2);
-    }
+    if (g.playMode == MODE_VS_COM) DrawComLevel(465, 212, g.comLevelP2, fontSmall);
     if (g.playMode != MODE_SURVIVAL) {
         DrawHandicap(227, 212, g.handicapP1, fontSmall);
         DrawHandicap(547, 212, g.handicapP2, fontSmall);
@@ -166,13 +127,5 @@ void C_Result::Draw() {
 
     DrawTextWithFont(220, 280, "対戦時間", white, fontLarge, 0, 0);
     DrawPlayTime(g.playFrames, 338, 280, MakeColorCode(127, 255, 255), fontLarge);
-
-    const int arrowY = 332 + 28 * menuCursor;
-    DrawTextWithFont(101, arrowY, "→", grey, fontLarge, 0, 0);
-    DrawTextWithFont(100, arrowY - 1, "→", white, fontLarge, 0, 0);
-    for (int i = 0; i < 4; ++i) {
-        const int y = 332 + 28 * i;
-        DrawTextWithFont(151, y, kMenuItems[i], grey, fontLarge, 0, 0);
-        DrawTextWithFont(150, y - 1, kMenuItems[i], white, fontLarge, 0, 0);
-    }
+    DrawAfterGameMenu(menuCursor, fontLarge);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/Music.h"
 #include "board/PlayCountdown.h"
 #include "board/PlayTimer.h"
 #include "board/TwoBoards.h"
@@ -38,10 +39,8 @@ void C_Title::Init() {
     backTitle = MakeImage("Material/CG/BG/BackTitle.png");
     titleLogo = MakeImage("Material/CG/Interface/T_Title.png");
     pressStart = MakeImage("Material/CG/Interface/T_PressStart.png");
-    SetSoundLoadType(2);
-    music = MakeSound("Material/Snd/BGM/MainBgm_14.ogg");
-    SetSoundHandleLoopStart(kMusicLoopStartMs, music->handle);
-    SetSoundLoadType(0);
+    // The opening theme, its file spelled with capitals: names ignore letter case.
+    music = MakeMusic("Material/Snd/BGM/MainBgm_14.ogg", LOAD_COMPRESSED, MusicOf(BGM_OPENING).loopStartMs);
     decideSound = MakeSound("Material/Snd/SE/Rensa1.wav");
     fadeLevel = 0;
     frameCount = 0;
@@ -82,14 +81,14 @@ void C_Title::ReleaseDemo() {
 
 bool C_Title::Update() {
     const bool onTitle = *sceneId == SCENE_TITLE;
-    if (onTitle && IsSoundPlaying(music) == 0) PlaySound(music, 3);
+    if (onTitle && IsSoundPlaying(music) == 0) PlaySound(music, PLAY_LOOP);
 
     // Start counts only at full brightness.
     if (onTitle && FadedIn(*this) &&
         (input->IsJustPressed(BUTTON_A, 1) || input->IsJustPressed(BUTTON_START, 1))) {
         if (state == STATE_IDLE) {
             StopSound(music);
-            PlaySound(decideSound, 1);
+            PlaySound(decideSound, PLAY_ONCE);
             *sceneId = SCENE_MENU;
             gameState.LeaveTitleForMenu();
         } else {

@@ -18,7 +18,6 @@ public:
     static constexpr int kGameOverFrame = 8162;   // a loss leaves 180 frames before that
     static constexpr int kCountdownFrames = 240;
     static constexpr int kComLevel = 9;
-    static constexpr int kMusicLoopStartMs = 9580;
 
     // The demo's boards are handed these: in play the stacks rise, and after a
     // loss they show their end texts, as in the play scenes.

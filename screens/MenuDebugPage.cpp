@@ -1,4 +1,5 @@
 #include "framework/GameState.h"
+#include "framework/KeyRepeat.h"
 #include "kit/kit.h"
 #include "screens/C_Menu.h"
 
@@ -9,10 +10,6 @@ constexpr int kLastItem = 6;
 // Counts 1, 10, 12, 14 ...: faster than the other pages.
 bool DebugStepActs(int count) { return count == 1 || (count % 2 == 0 && count >= 10); }
 
-const char* const kScenes[12] = {
-    "ロゴ", "タイトル", "メニュー", "キャラ選択", "ストーリー", "１人プレイ",
-    "２人対戦", "結果画面", "ゲームオーバー", "遊び方", "エンディング", "EXIT",
-};
 const char* const kPages[kLastItem + 1] = {
     "いりぐち", "１人プレイ", "２人対戦", "ルール設定", "レコード", "オプション", "EXIT",
 };
@@ -24,15 +21,9 @@ void C_Menu::UpdateDebugPage() {
     int& up = repeatCount[PLAYER_1][REPEAT_UP];
     int& down = repeatCount[PLAYER_1][REPEAT_DOWN];
     if (Held(BUTTON_UP)) {
-        if (DebugStepActs(++up)) {
-            if (cursor != 0) --cursor;
-            else if (up == 1) cursor = kLastItem;
-        }
+        if (DebugStepActs(++up)) cursor = ListCursorStep(cursor, 0, kLastItem, -1, up);
     } else if (Held(BUTTON_DOWN)) {
-        if (DebugStepActs(++down)) {
-            if (cursor != kLastItem) ++cursor;
-            else if (down == 1) cursor = 0;
-        }
+        if (DebugStepActs(++down)) cursor = ListCursorStep(cursor, 0, kLastItem, 1, down);
     }
 
     if (Pressed(BUTTON_A)) {
@@ -62,10 +53,11 @@ void C_Menu::DrawDebugPage() {
     const unsigned int yellow = MakeColorCode(255, 255, 0);
     DrawDefaultText(120, 0, "デバッグ", yellow, 0);
     DrawDefaultText(30, 30, "シーン選択", white, 0);
-    for (int k = 0; k < 12; ++k) {
+    // Every scene but the debug scene, from the line at y 60 on.
+    for (int id = SCENE_LOGO; id < SCENE_COUNT; ++id) {
         // The menu's own line takes the raw code, as the kit reads any colour code.
-        const unsigned int colour = k == SCENE_MENU - 1 ? 0xFFFF00u : white;
-        DrawDefaultText(60, 60 + 20 * k, kScenes[k], colour, 0);
+        const unsigned int colour = id == SCENE_MENU ? 0xFFFF00u : white;
+        DrawDefaultText(60, 40 + 20 * id, kSceneNames[id].shown, colour, 0);
     }
     for (int k = 0; k <= kLastItem; ++k) DrawDefaultText(200, 60 + 20 * k, kPages[k], white, 0);
     DrawDefaultText(170, 60 + 20 * cursor, "◇", yellow, 0);

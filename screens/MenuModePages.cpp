@@ -7,19 +7,6 @@ namespace {
 enum { ENDLESS = 0, SCORE_ATTACK = 1, SURVIVAL = 2, ONE_PLAYER_BACK = 3 };
 enum { VS_COM = 0, VS_2P = 1, TWO_PLAYER_BACK = 2 };
 
-// Up and down over items 0..last; the ends wrap on a fresh press only. Nothing
-// moves once a choice was made in this frame.
-void StepColumn(C_Menu& menu, int last) {
-    if (menu.Step(REPEAT_UP, BUTTON_UP) && !menu.leaving) {
-        if (menu.cursor > 0) menu.MoveCursor(menu.cursor - 1);
-        else if (menu.Count(REPEAT_UP) == 1) menu.MoveCursor(last);
-    }
-    if (menu.Step(REPEAT_DOWN, BUTTON_DOWN) && !menu.leaving) {
-        if (menu.cursor < last) menu.MoveCursor(menu.cursor + 1);
-        else if (menu.Count(REPEAT_DOWN) == 1) menu.MoveCursor(0);
-    }
-}
-
 }  // namespace
 
 void C_Menu::UpdateOnePlayerPage() {
@@ -29,7 +16,7 @@ void C_Menu::UpdateOnePlayerPage() {
             cursor = ONE_PLAYER_BACK;
             Choose(true);
         }
-        StepColumn(*this, ONE_PLAYER_BACK);
+        StepColumn(ONE_PLAYER_BACK);
     }
     if (!AtFadeEnd()) return;
     if (goBack) {
@@ -64,7 +51,7 @@ void C_Menu::UpdateTwoPlayerPage() {
             else if (cursor == VS_COM || GetPadCount() != 0) Choose(false);
             // Versus 2P without a pad: refused without a sound.
         }
-        StepColumn(*this, TWO_PLAYER_BACK);
+        StepColumn(TWO_PLAYER_BACK);
         if (Pressed(BUTTON_B)) {
             cursor = TWO_PLAYER_BACK;
             Choose(true);

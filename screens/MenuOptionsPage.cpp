@@ -22,17 +22,12 @@ constexpr int kEraseDone = 120;
 
 bool FuseBurning(int eraseState) { return eraseState >= kFuseLit && eraseState < kEraseDone; }
 
-const char* const kTrackNames[BGM_NONE + 1] = {
-    "メニュー画面",         "プレイＢＧＭその１", "プレイＢＧＭその２", "プレイＢＧＭその３",
-    "トラ・べるのテーマ",   "プレイＢＧＭその５", "プレイＢＧＭその６", "ホラークのテーマ",
-    "プレイＢＧＭその８",   "プリノアオープニング", "タツマキ兄弟テーマ", "俺ＢＧＭその１",
-    "俺ＢＧＭその２",       "俺ＢＧＭその３",     "俺ＢＧＭその４",     "俺ＢＧＭその５",
-    "キャラ選択",
-};
-
-bool EmptySlot(const OreBgmConfig& config, int choice) {
-    return choice >= BGM_CUSTOM_FIRST && choice <= BGM_CUSTOM_LAST &&
-           config.loopStartMs[choice - BGM_CUSTOM_FIRST] == -1;
+// The music test's choice by name: 0 is the menu music, 16 the character select's.
+const char* TrackName(int choice) {
+    if (choice == 0) return "メニュー画面";
+    if (choice == BGM_NONE) return "キャラ選択";
+    const char* name = MusicName(choice);
+    return name ? name : "？？？？";
 }
 
 // One step of the music test's choice, passing over empty custom slots; the
@@ -41,11 +36,11 @@ int StepChoice(const OreBgmConfig& config, int choice, int delta, int count) {
     if (delta < 0) {
         if (choice <= 0) return count == 1 ? BGM_NONE : choice;
         do --choice;
-        while (EmptySlot(config, choice));
+        while (IsUnusedCustom(choice, config));
     } else {
         if (choice >= BGM_NONE) return count == 1 ? 0 : choice;
         do ++choice;
-        while (EmptySlot(config, choice));
+        while (IsUnusedCustom(choice, config));
     }
     return choice;
 }
@@ -54,7 +49,7 @@ void StepMusic(C_Menu& menu, int delta, int count) {
     const int next = StepChoice(menu.bgmConfig, gameState.bgmChoice, delta, count);
     if (next == gameState.bgmChoice) return;
     gameState.bgmChoice = next;
-    PlaySound(menu.moveSound, 1);
+    PlaySound(menu.moveSound, PLAY_ONCE);
 }
 
 // Left chooses the first value, right the second; a choice already made plays nothing.
@@ -62,13 +57,13 @@ void SetFullscreen(C_Menu& menu, int from, int to) {
     if (optionData.fullscreen != from) return;
     optionData.fullscreen = to;
     ChangeWindowMode(to ? 0 : 1);  // at once; the kit keeps every handle across the switch
-    PlaySound(menu.rensaSound, 1);
+    PlaySound(menu.rensaSound, PLAY_ONCE);
 }
 
 void SetShowFps(C_Menu& menu, int from, int to) {
     if (optionData.showFps != from) return;
     optionData.showFps = to;
-    PlaySound(menu.rensaSound, 1);
+    PlaySound(menu.rensaSound, PLAY_ONCE);
 }
 
 void TestMusic(C_Menu& menu) {
@@ -83,10 +78,10 @@ void TestMusic(C_Menu& menu) {
         if (IsSoundPlaying(track) == 0) {
             StopSound(menu.menuMusic);
             for (auto& other : menu.music) StopSound(other);
-            PlaySound(track, 3);
+            PlaySound(track, PLAY_LOOP);
         }
     }
-    PlaySound(menu.rensaSound, 1);
+    PlaySound(menu.rensaSound, PLAY_ONCE);
 }
 
 }  // namespace
@@ -96,7 +91,7 @@ void C_Menu::UpdateOptionsPage() {
         if (FuseBurning(eraseState)) {
             ++eraseState;
             if (eraseState == kExplosion) {
-                PlaySound(explosionSound, 1);
+                PlaySound(explosionSound, PLAY_ONCE);
                 ResetHiScore();
             }
         }
@@ -116,7 +111,7 @@ void C_Menu::UpdateOptionsPage() {
                 cursor = 0;
                 remapMask = 0;
                 page = MENU_PAGE_REMAP;
-                PlaySound(rensaSound, 1);
+                PlaySound(rensaSound, PLAY_ONCE);
                 // The rest of this frame's keys would act on the remap page
                 // before it is ever shown (B would start a fade it never ends).
                 return;
@@ -126,13 +121,13 @@ void C_Menu::UpdateOptionsPage() {
                     eraseState = eraseState == kEraseIdle     ? kEraseAsking
                                  : eraseState == kEraseAsking ? kFuseLit
                                                               : kEraseIdle;
-                    PlaySound(rensaSound, 1);
+                    PlaySound(rensaSound, PLAY_ONCE);
                 }
                 break;
             case ROW_BACK:
                 leaving = true;
                 SaveOptionData();
-                PlaySound(decisionSound, 1);
+                PlaySound(decisionSound, PLAY_ONCE);
                 break;
             default: break;
             }
@@ -142,24 +137,15 @@ void C_Menu::UpdateOptionsPage() {
                 cursor = ROW_BACK;
                 leaving = true;
                 SaveOptionData();
-                PlaySound(decisionSound, 1);
+                PlaySound(decisionSound, PLAY_ONCE);
             } else if (!FuseBurning(eraseState)) {
                 eraseState = kEraseIdle;
-                PlaySound(decisionSound, 1);
+                PlaySound(decisionSound, PLAY_ONCE);
             }
         }
         // A choice made this frame keeps its row: a held direction must not
         // hand it to the neighbour while the page fades out.
-        if (eraseState == kEraseIdle && !leaving) {
-            if (Step(REPEAT_UP, BUTTON_UP)) {
-                if (cursor > 0) MoveCursor(cursor - 1);
-                else if (Count(REPEAT_UP) == 1) MoveCursor(ROW_BACK);
-            }
-            if (Step(REPEAT_DOWN, BUTTON_DOWN)) {
-                if (cursor < ROW_BACK) MoveCursor(cursor + 1);
-                else if (Count(REPEAT_DOWN) == 1) MoveCursor(0);
-            }
-        }
+        if (eraseState == kEraseIdle && !leaving) StepColumn(ROW_BACK);
     }
     if (AtFadeEnd()) {
         EnterPage(MENU_PAGE_TOP);
@@ -204,8 +190,7 @@ void C_Menu::DrawOptionsPage() {
         else std::snprintf(number, sizeof number, choice < 10 ? "ＢＧＭナンバー 0%d：" : "ＢＧＭナンバー %d：", choice);
         line(380, "ゲーム中に流れるＢＧＭがきけます。");
         line(400, number);
-        lines.push_back({220, 400, choice >= 0 && choice <= BGM_NONE ? kTrackNames[choice] : "？？？？",
-                         grey, white});
+        lines.push_back({220, 400, TrackName(choice), grey, white});
         break;
     }
     case ROW_DELETE:
@@ -243,23 +228,18 @@ void C_Menu::DrawOptionValues() {
     const unsigned int darkYellow = MakeColorCode(127, 127, 0);
     const unsigned int yellow = MakeColorCode(255, 255, 0);
     auto choice = [&](int x, int y, const char* text, bool chosen) {
-        DrawShadowText(x, y, text, chosen ? darkYellow : grey, chosen ? yellow : white);
+        DrawShadowedText(x, y, text, chosen ? yellow : white, chosen ? darkYellow : grey, fontLarge);
     };
     choice(330, 22, "フルスクリーン", optionData.fullscreen == 1);
     choice(500, 22, "ウィンドウ", optionData.fullscreen == 0);
     choice(330, 138, "表示する", optionData.showFps == 1);
     choice(500, 138, "表示しない", optionData.showFps == 0);
-    DrawShadowText(330, 196, "Ｎｏ．", grey, white);
+    DrawShadowedText(330, 196, "Ｎｏ．", white, grey, fontLarge);
     const int shown = gameState.bgmChoice == BGM_NONE ? 99 : gameState.bgmChoice;
     if (shown >= 0 && shown <= 99) {
         DrawGraphic(430, 194, digitImages[shown / 10], 1);
         DrawGraphic(446, 194, digitImages[shown % 10], 1);
     }
-}
-
-void C_Menu::DrawShadowText(int x, int y, const char* text, unsigned int shadow, unsigned int main) {
-    DrawTextWithFont(x + 1, y + 1, text, shadow, fontLarge, 0, 0);
-    DrawTextWithFont(x, y, text, main, fontLarge, 0, 0);
 }
 
 void C_Menu::DrawPanelLines(const std::vector<PanelLine>& lines) {

@@ -64,7 +64,7 @@ void C_Menu::UpdateRemapPage() {
         page = MENU_PAGE_OPTIONS;
         eraseState = kEraseIdle;
         cursor = 1;  // the button item
-        PlaySound(sound, 1);
+        PlaySound(sound, PLAY_ONCE);
     };
 
     if (band == BAND_NAVIGATION) {
@@ -73,7 +73,7 @@ void C_Menu::UpdateRemapPage() {
             acted = true;
             if (PadFor(cell)) {
                 cursor += 10;
-                PlaySound(rensaSound, 1);
+                PlaySound(rensaSound, PLAY_ONCE);
             } else {
                 backToOptions(rensaSound);
             }
@@ -86,15 +86,15 @@ void C_Menu::UpdateRemapPage() {
         const int pads = GetPadCount();
         if (Pressed(BUTTON_LEFT) && pads >= 1) {
             cursor = cursor % kCellsPerPlayer == 0 ? cursor + 2 : cursor - 1;
-            PlaySound(moveSound, 1);
+            PlaySound(moveSound, PLAY_ONCE);
         }
         if (Pressed(BUTTON_RIGHT) && pads >= 1) {
             cursor = cursor % kCellsPerPlayer == 2 ? cursor - 2 : cursor + 1;
-            PlaySound(moveSound, 1);
+            PlaySound(moveSound, PLAY_ONCE);
         }
         if ((Pressed(BUTTON_DOWN) || Pressed(BUTTON_UP)) && pads >= 2) {
             cursor = cursor < kCellsPerPlayer ? cursor + 3 : cursor - 3;
-            PlaySound(moveSound, 1);
+            PlaySound(moveSound, PLAY_ONCE);
         }
     } else if (band == BAND_WAITING) {
         // Only that player's pad, and only once it was entirely released: the
@@ -103,14 +103,14 @@ void C_Menu::UpdateRemapPage() {
         if (input->PadBefore(pad) != 0 || (input->PadNow(pad) & 0xFFFF) == 0) return;
         remapMask = input->FirstNewPadButton(pad);
         cursor += 10;
-        PlaySound(rensaSound, 1);
+        PlaySound(rensaSound, PLAY_ONCE);
         Exchange(*input, cell, remapMask);
         input->SaveKeyData();  // also when the press was refused
     } else {
         const bool a = Pressed(BUTTON_A);
         const bool b = Pressed(BUTTON_B);
-        if (a) PlaySound(rensaSound, 1);
-        if (b) PlaySound(decisionSound, 1);
+        if (a) PlaySound(rensaSound, PLAY_ONCE);
+        if (b) PlaySound(decisionSound, PLAY_ONCE);
         if (a || b) cursor -= 20;
     }
 }

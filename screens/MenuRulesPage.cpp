@@ -13,15 +13,15 @@ const char* const kPatternNames[C_Menu::kPatternCount + 1] = {
     "ソフトキューブ", "リアルブロック",   "ＮＲ３個消しパズル",
 };
 
-const char* const kBgmNames[BGM_NONE + 1] = {
-    "ランダム",           "プレイＢＧＭその１", "プレイＢＧＭその２", "プレイＢＧＭその３",
-    "トラ・べるのテーマ", "プレイＢＧＭその５", "プレイＢＧＭその６", "ホラークのテーマ",
-    "プレイＢＧＭその８", "プリノアオープニング", "タツマキ兄弟テーマ", "俺ＢＧＭその１",
-    "俺ＢＧＭその２",     "俺ＢＧＭその３",     "俺ＢＧＭその４",     "俺ＢＧＭその５",
-    "ＢＧＭなし",
-};
-
 const char kUnknown[] = "？？？？";
+
+// A music choice of the play scenes by name.
+const char* BgmName(int choice) {
+    if (choice == BGM_RANDOM) return "ランダム";
+    if (choice == BGM_NONE) return "ＢＧＭなし";
+    const char* name = MusicName(choice);
+    return name ? name : kUnknown;
+}
 
 bool IsVersus() {
     return gameState.playMode == MODE_VS_2P || gameState.playMode == MODE_VS_COM;
@@ -53,20 +53,17 @@ int StepAttackLeft(int unit) {
 
 void C_Menu::UpdateRulesPage() {
     GameState& g = gameState;
-    auto emptySlot = [this](int choice) {
-        return choice >= BGM_CUSTOM_FIRST && choice <= BGM_CUSTOM_LAST &&
-               bgmConfig.loopStartMs[choice - BGM_CUSTOM_FIRST] == -1;
-    };
+    auto emptySlot = [this](int choice) { return IsUnusedCustom(choice, bgmConfig); };
     // A changed value sounds like a cursor move.
     auto set = [this](int& value, int to) {
         if (to == value) return;
         value = to;
-        PlaySound(moveSound, 1);
+        PlaySound(moveSound, PLAY_ONCE);
     };
     auto setFlag = [this](bool& flag, bool to) {
         if (to == flag) return;
         flag = to;
-        PlaySound(moveSound, 1);
+        PlaySound(moveSound, PLAY_ONCE);
     };
 
     if (Ready()) {
@@ -162,7 +159,7 @@ void C_Menu::PreviewMusic() {
     if (choice == BGM_RANDOM) {
         if (IsSoundPlaying(menuMusic) == 0) {
             stopTracks();
-            PlaySound(menuMusic, 3);
+            PlaySound(menuMusic, PLAY_LOOP);
         }
     } else if (InChoices(choice)) {
         // Only a track that failed to load reads as playing here (-1): the menu
@@ -171,10 +168,10 @@ void C_Menu::PreviewMusic() {
         if (IsSoundPlaying(track) == 0) {
             StopSound(menuMusic);
             stopTracks();
-            if (choice != BGM_NONE) PlaySound(track, 3);
+            if (choice != BGM_NONE) PlaySound(track, PLAY_LOOP);
         }
     }
-    PlaySound(rensaSound, 1);
+    PlaySound(rensaSound, PLAY_ONCE);
 }
 
 void C_Menu::DrawRulesPage() {
@@ -184,10 +181,6 @@ void C_Menu::DrawRulesPage() {
     const unsigned int white = MakeColorCode(255, 255, 255);
     const unsigned int darkYellow = MakeColorCode(127, 127, 0);
     const unsigned int yellow = MakeColorCode(255, 255, 0);
-    auto text = [this](int x, int y, const char* s, unsigned int shadow, unsigned int main) {
-        DrawTextWithFont(x + 1, y + 1, s, shadow, fontLarge, 0, 0);
-        DrawTextWithFont(x, y, s, main, fontLarge, 0, 0);
-    };
     auto digit = [this](int x, int y, int value) {
         if (value >= 0 && value <= 9) DrawGraphic(x, y, digitImages[value], 1);
     };
@@ -204,7 +197,7 @@ void C_Menu::DrawRulesPage() {
     DrawRulesPanel();
 
     const bool knownPattern = InPatterns(g.blockPattern);
-    text(330, 22, g.blockPattern == 0 ? "ランダム" : "パターン", grey, white);
+    DrawShadowedText(330, 22, g.blockPattern == 0 ? "ランダム" : "パターン", white, grey, fontLarge);
     if (knownPattern) {
         digit(430, 20, g.blockPattern / 10);
         digit(446, 20, g.blockPattern % 10);
@@ -217,7 +210,7 @@ void C_Menu::DrawRulesPage() {
     const char* bgmLabel = g.bgmChoice == BGM_RANDOM ? "ランダム"
                            : g.bgmChoice == BGM_NONE ? "BGMなし"
                                                      : "Ｎｏ．";
-    text(330, 80, bgmLabel, grey, white);
+    DrawShadowedText(330, 80, bgmLabel, white, grey, fontLarge);
     if (InChoices(g.bgmChoice)) {
         const int shown = g.bgmChoice == BGM_NONE ? 99 : g.bgmChoice;
         digit(430, 78, shown / 10);
@@ -225,8 +218,10 @@ void C_Menu::DrawRulesPage() {
     }
 
     if (!versus) return;
-    text(330, 138, "ＯＦＦ", g.abilitiesOn ? grey : darkYellow, g.abilitiesOn ? white : yellow);
-    text(440, 138, "ＯＮ", g.abilitiesOn ? darkYellow : grey, g.abilitiesOn ? yellow : white);
+    // The setting in force in yellow.
+    const bool on = g.abilitiesOn;
+    DrawShadowedText(330, 138, "ＯＦＦ", on ? white : yellow, on ? grey : darkYellow, fontLarge);
+    DrawShadowedText(440, 138, "ＯＮ", on ? yellow : white, on ? darkYellow : grey, fontLarge);
     // The unit times ten: its digits without leading zeros, then a 0.
     const int unit = g.attackUnit;
     if (unit >= 1000) digit(314, 194, unit / 1000 % 10);
@@ -234,7 +229,7 @@ void C_Menu::DrawRulesPage() {
     if (unit >= 10) digit(346, 194, unit / 10 % 10);
     digit(362, 194, unit % 10);
     digit(378, 194, 0);
-    text(420, 196, "点／１列", grey, white);
+    DrawShadowedText(420, 196, "点／１列", white, grey, fontLarge);
 }
 
 void C_Menu::DrawRulesPanel() {
@@ -258,7 +253,7 @@ void C_Menu::DrawRulesPanel() {
         const PanelText texts[] = {
             {20, 380, "ＢＧＭを変更します。"},
             {20, 400, value},
-            {220, 400, InChoices(choice) ? kBgmNames[choice] : kUnknown},
+            {220, 400, BgmName(choice)},
         };
         DrawPanelTexts(texts, 3);
         break;

@@ -1,4 +1,7 @@
+#include <string>
+#include <tuple>
 #include <typeinfo>
+#include <vector>
 
 #include "screens/C_Debug.h"
 #include "screens/C_Exit.h"
@@ -148,6 +151,29 @@ TEST_F(Scenes, DebugCursorRepeat) {
     Keys({kUp, kDown});
     debug.Update();
     EXPECT_EQ(debug.cursor, 10);  // up wins when both are held
+}
+
+// Every scene from the logo to EXIT on its own line, the entry of id n at
+// y 40 + 20n, and the cursor sign on the chosen one.
+TEST_F(Scenes, DebugListsEveryScene) {
+    C_Debug debug;
+    Wire(debug, SCENE_DEBUG);
+    debug.cursor = 9;
+    kit_test::ClearLog();
+    kit_test::EnableLog(true);
+    debug.Draw();
+    kit_test::EnableLog(false);
+    std::vector<std::tuple<int, int, std::string>> drawn;
+    for (const auto& e : kit_test::Log())
+        if (e.op == "DrawText") drawn.emplace_back(e.x, e.y, e.text);
+    const std::vector<std::tuple<int, int, std::string>> expected = {
+        {0, 0, "デバッグ画面"},    {30, 30, "シーン選択"},      {60, 60, "ロゴ"},
+        {60, 80, "タイトル"},      {60, 100, "メニュー"},       {60, 120, "キャラ選択"},
+        {60, 140, "ストーリー"},   {60, 160, "１人プレイ"},     {60, 180, "２人対戦"},
+        {60, 200, "結果画面"},     {60, 220, "ゲームオーバー"}, {60, 240, "遊び方"},
+        {60, 260, "エンディング"}, {60, 280, "EXIT"},           {30, 220, "◇"},
+    };
+    EXPECT_EQ(drawn, expected);
 }
 
 TEST_F(Scenes, DebugAStartsTheHighlightedScene) {

@@ -641,15 +641,16 @@ bool SoundStart() {
     m.starved = 0;
     m.quit = false;
     m.started = true;
-    try {
-        m.thread = std::thread(StreamThread);
-    } catch (...) {
+    if (!kit::StartThread(m.thread, StreamThread)) {
         if (m.device) kit::CurrentBackend().CloseAudio();
         m.device = false;
         m.started = false;
         return false;
     }
-    if (m.device) kit::CurrentBackend().ResumeAudio();
+    if (m.device && !kit::CurrentBackend().ResumeAudio()) {
+        SoundEnd();
+        return false;
+    }
     return true;
 }
 

@@ -228,10 +228,8 @@ bool ReadWholeFile(const char* path, std::string& out) {
     bool ok = false;
     if (StreamSeek(s, 0, 2) == 0) {
         int32_t size = StreamTell(s);
-        if (size >= 0 && StreamSeek(s, 0, 0) == 0) {
-            out.resize(size_t(size));
+        if (size >= 0 && StreamSeek(s, 0, 0) == 0 && TryResize(out, size_t(size)))
             ok = size == 0 || StreamRead(&out[0], size_t(size), 1, s) == 1;
-        }
     }
     StreamClose(s);
     return ok;

@@ -70,6 +70,26 @@ struct LogEntry;
 bool LogEnabled();
 void LogCall(const LogEntry& e);
 
+// Buffers sized from what a file holds or claims: false when the system
+// refuses the memory, which fails that load instead of the program.
+template <class Grow>
+bool Allocated(Grow grow) noexcept {
+    try {
+        grow();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+template <class Buffer>
+bool TryResize(Buffer& buffer, size_t size) noexcept {
+    return Allocated([&] { buffer.resize(size); });
+}
+template <class Buffer>
+bool TryReserve(Buffer& buffer, size_t size) noexcept {
+    return Allocated([&] { buffer.reserve(size); });
+}
+
 // Why the start fails: what failed and the system's reason (may be empty);
 // the first one noted in a start counts. StartLibrary writes it after the
 // window title as the start's one line on standard error.

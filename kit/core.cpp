@@ -101,6 +101,13 @@ void RestoreSignalHandlers() {
 // What made the last start fail, as "what failed: the system's reason".
 std::string g_startFailure;
 
+// The failed start's one line on standard error, after the window title.
+int SayWhyTheStartFailed() {
+    kit::FailStart("the kit cannot start", "");
+    kit::WriteErrorLine(CP932ToUtf8(g.settings.title) + ": " + g_startFailure);
+    return -1;
+}
+
 uint64_t MonotonicNs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -280,8 +287,7 @@ int StartLibrary() {
     InstallSignalHandlers(&EndStartAtOnce);
     if (!TakeInstanceLock(g.settings.title)) {
         RestoreSignalHandlers();
-        kit::WriteErrorLine(CP932ToUtf8(g.settings.title) + ": " + g_startFailure);
-        return -1;
+        return SayWhyTheStartFailed();
     }
     InitFileHandles();  // -1 when an earlier start in this process set them up: nothing to do
     InitArchiveTable();
@@ -308,9 +314,7 @@ int StartLibrary() {
         close(g.lockSocket);
         g.lockSocket = -1;
         RestoreSignalHandlers();
-        kit::FailStart("the kit cannot start", "");
-        kit::WriteErrorLine(CP932ToUtf8(g.settings.title) + ": " + g_startFailure);
-        return -1;
+        return SayWhyTheStartFailed();
     }
     g.started = true;
     return 0;

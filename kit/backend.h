@@ -51,7 +51,7 @@ public:
     // resumed; false when there is none (the mixer then runs its null output).
     // rate: in the rate wanted, out the rate mix has to fill at.
     virtual bool OpenAudio(int& rate, MixCallback mix) = 0;
-    virtual void ResumeAudio() = 0;
+    virtual bool ResumeAudio() = 0;  // false (FailStart noted) when the output cannot run
     virtual void CloseAudio() = 0;
 };
 
@@ -78,6 +78,10 @@ bool EndRequested();
 void ResetSystemClock();
 int SystemClockMs();
 void SystemSleep(unsigned int ms);
+
+// One line on standard error, written at once or not at all: a pipe or a
+// terminal without room for it now, or that nobody reads, drops it.
+void WriteErrorLine(const std::string& text);
 
 // A message as one line "caption: text" on standard error, for where no box can be shown.
 void PrintMessage(const std::string& text, const std::string& caption);

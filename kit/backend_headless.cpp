@@ -41,7 +41,7 @@ public:
     }
 
     bool OpenAudio(int&, kit::MixCallback) override { return false; }
-    void ResumeAudio() override {}
+    bool ResumeAudio() override { return true; }
     void CloseAudio() override {}
 };
 

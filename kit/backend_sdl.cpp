@@ -16,10 +16,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -229,8 +231,7 @@ int JoystickState(SDL_Joystick* j) {
 // kit ends the process itself instead, at once and with a word on why; the save
 // files are whole at any moment, since every save replaces its file in one step.
 [[noreturn]] void EndForLostDisplay() {
-    fprintf(stderr, "%s: the connection to the display was lost\n", CP932ToUtf8(s.settings.title).c_str());
-    fflush(stderr);
+    kit::WriteErrorLine(CP932ToUtf8(s.settings.title) + ": the connection to the display was lost");
     _exit(kDisplayLostExitCode);
 }
 
@@ -324,7 +325,10 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     DeviceAllocationsScope scope;
     CatchXErrors();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        kit::FailStart("the video cannot start", SDL_GetError());
+        return false;
+    }
     CatchLostDisplay();
     return true;
 }
@@ -333,6 +337,27 @@ bool StartVideo() {
 bool OnScreen() {
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
+}
+
+// Why the display named in DISPLAY took no connection, in the system's words
+// as the X library leaves them.
+std::string WhyNoDisplay() {
+    const char* name = getenv("DISPLAY");
+    if (!name || !*name) return "DISPLAY is not set";
+    const std::string display = std::string("the display ") + name;
+    using Open = Display* (*)(const char*);
+    using Close = int (*)(Display*);
+    const auto open = FindX11<Open>("XOpenDisplay");
+    const auto close = FindX11<Close>("XCloseDisplay");
+    if (!open || !close) return display + " cannot be reached without the X library";
+    errno = 0;
+    Display* d = open(name);
+    const int error = errno;
+    if (d) {
+        close(d);
+        return display + " refused the connection";
+    }
+    return display + " cannot be opened" + (error ? std::string(": ") + strerror(error) : std::string());
 }
 
 // Video on a driver that shows a window. SDL falls back to one that shows
@@ -344,7 +369,10 @@ bool StartVisibleVideo() {
         if (OnScreen()) return true;
         ReleaseLostDisplay();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (attempt == 4) return false;
+        if (attempt == 4) {
+            kit::FailStart("no display to show the window on", WhyNoDisplay());
+            return false;
+        }
         SDL_Delay(Uint32(50 << attempt));
     }
 }
@@ -357,7 +385,10 @@ bool StartWindow() {
     Uint32 flags = SDL_WINDOW_SHOWN | (s.settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     s.window = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 kit::kScreenW, kit::kScreenH, flags);
-    if (!s.window) return false;
+    if (!s.window) {
+        kit::FailStart("the window cannot be made", SDL_GetError());
+        return false;
+    }
     if (s.settings.icon) {
         if (SDL_Surface* icon = MakeIcon()) {
             SDL_SetWindowIcon(s.window, icon);
@@ -366,13 +397,19 @@ bool StartWindow() {
     }
     s.renderer = SDL_CreateRenderer(s.window, -1, s.settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!s.renderer) return false;
+    if (!s.renderer) {
+        kit::FailStart("the window cannot be drawn on", SDL_GetError());
+        return false;
+    }
     s.appliedVsync = s.settings.vsync;
     NoteWindowXid();  // after the renderer, which may have made the window anew
     SDL_RenderSetLogicalSize(s.renderer, kit::kScreenW, kit::kScreenH);  // aspect kept, black bars
     s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
                                   kit::kScreenW, kit::kScreenH);
-    if (!s.texture) return false;
+    if (!s.texture) {
+        kit::FailStart("the window cannot be drawn on", SDL_GetError());
+        return false;
+    }
     OpenPads();
     return true;
 }
@@ -688,15 +725,15 @@ public:
         return true;
     }
 
-    void ResumeAudio() override {
+    bool ResumeAudio() override {
         static const bool stopsAtExit = atexit(&StopOutputAtExit) == 0;
         (void)stopsAtExit;
         if (s.device) {
             SDL_PauseAudioDevice(s.device, 0);
-        } else {
-            s.silentQuit = false;
-            s.silent = std::thread(SilentOutput);
+            return true;
         }
+        s.silentQuit = false;
+        return kit::StartThread(s.silent, SilentOutput);
     }
 
     void CloseAudio() override {

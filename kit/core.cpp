@@ -9,6 +9,9 @@
 #include "archive/HostPath.h"
 #include "archive/Stream.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,37 +51,61 @@ Mt19937 g_random;  // seed 4357 until seeded
 std::atomic<bool> g_endSignal{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "read and written from a signal handler");
 constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr size_t kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
 
 struct SignalHandlers {
     bool installed = false;
-    struct sigaction before[sizeof kEndSignals / sizeof kEndSignals[0]];
+    bool caught[kEndSignalCount] = {};  // not ignored when the handlers went in
+    struct sigaction before[kEndSignalCount];
 };
 SignalHandlers g_signals;
 
 void OnEndSignal(int) { g_endSignal.store(true); }
 
-// A signal that was ignored when the program started (nohup) stays ignored.
-bool InstallSignalHandlers() {
-    if (g_signals.installed) return false;
-    for (size_t i = 0; i < sizeof kEndSignals / sizeof kEndSignals[0]; ++i) {
-        struct sigaction& old = g_signals.before[i];
-        sigaction(kEndSignals[i], nullptr, &old);
-        if (old.sa_handler == SIG_IGN && !(old.sa_flags & SA_SIGINFO)) continue;
+// While the kit connects to the display and makes the window, nothing has been
+// saved yet and no frame runs that would read the flag; a display that never
+// answers would hold the start for good. The start ends at once, as one that
+// failed.
+void EndStartAtOnce(int) { _exit(255); }
+
+void SetCaughtHandlers(void (*handler)(int)) {
+    for (size_t i = 0; i < kEndSignalCount; ++i) {
+        if (!g_signals.caught[i]) continue;
         struct sigaction sa {};
-        sa.sa_handler = &OnEndSignal;
+        sa.sa_handler = handler;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;  // the other threads' reads and writes go on
         sigaction(kEndSignals[i], &sa, nullptr);
     }
+}
+
+// A signal that was ignored when the program started (nohup) stays ignored.
+bool InstallSignalHandlers(void (*handler)(int)) {
+    if (g_signals.installed) return false;
+    for (size_t i = 0; i < kEndSignalCount; ++i) {
+        struct sigaction& old = g_signals.before[i];
+        sigaction(kEndSignals[i], nullptr, &old);
+        g_signals.caught[i] = !(old.sa_handler == SIG_IGN && !(old.sa_flags & SA_SIGINFO));
+    }
+    SetCaughtHandlers(handler);
     g_signals.installed = true;
     return true;
 }
 
 void RestoreSignalHandlers() {
     if (!g_signals.installed) return;
-    for (size_t i = 0; i < sizeof kEndSignals / sizeof kEndSignals[0]; ++i)
-        sigaction(kEndSignals[i], &g_signals.before[i], nullptr);
+    for (size_t i = 0; i < kEndSignalCount; ++i) sigaction(kEndSignals[i], &g_signals.before[i], nullptr);
     g_signals.installed = false;
+}
+
+// What made the last start fail, as "what failed: the system's reason".
+std::string g_startFailure;
+
+// The failed start's one line on standard error, after the window title.
+int SayWhyTheStartFailed() {
+    kit::FailStart("the kit cannot start", "");
+    kit::WriteErrorLine(CP932ToUtf8(g.settings.title) + ": " + g_startFailure);
+    return -1;
 }
 
 uint64_t MonotonicNs() {
@@ -92,13 +120,18 @@ bool TakeInstanceLock(const std::string& title) {
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : title) h = (h ^ c) * 1099511628211ull;
     int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return false;
+    if (s < 0) {
+        kit::FailStart("the lock against a second copy cannot be made", strerror(errno));
+        return false;
+    }
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     int n = snprintf(addr.sun_path + 1, sizeof addr.sun_path - 1, "plinoa-instance-%016llx",
                      (unsigned long long)h);
     socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n);
     if (bind(s, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+        if (errno == EADDRINUSE) kit::FailStart("another copy is already running", "");
+        else kit::FailStart("the lock against a second copy cannot be made", strerror(errno));
         close(s);
         return false;
     }
@@ -147,8 +180,53 @@ void SystemSleep(unsigned int ms) {
     }
 }
 
+// A pipe whose reader has gone fails the write instead of ending the program.
+void WriteWithoutSigpipe(int fd, const std::string& line) {
+    sigset_t pipe, old, pending;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &old);
+    const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE);
+    if (write(fd, line.data(), line.size()) < 0 && errno == EPIPE && !pendingBefore) {
+        const timespec now{0, 0};
+        sigtimedwait(&pipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void WriteErrorLine(const std::string& text) {
+    const std::string line = text + "\n";
+    struct stat st;
+    if (fstat(2, &st) != 0) return;
+    if (S_ISREG(st.st_mode)) {
+        // A file takes it at once; past the file-size limit the write just fails.
+        [[maybe_unused]] const ssize_t n = write(2, line.data(), line.size());
+        return;
+    }
+    if (S_ISSOCK(st.st_mode)) {
+        [[maybe_unused]] const ssize_t n = send(2, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        return;
+    }
+    // A pipe or a terminal: through a description of our own that does not
+    // wait, as the one standard error shares with other programs must keep its
+    // flags.
+    const int fd = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        WriteWithoutSigpipe(fd, line);
+        close(fd);
+        return;
+    }
+    // One we may not open anew: only when it has room now.
+    pollfd p{2, POLLOUT, 0};
+    if (poll(&p, 1, 0) == 1 && p.revents == POLLOUT) WriteWithoutSigpipe(2, line);
+}
+
 void PrintMessage(const std::string& text, const std::string& caption) {
-    fprintf(stderr, "%s: %s\n", CP932ToUtf8(caption).c_str(), CP932ToUtf8(text).c_str());
+    WriteErrorLine(CP932ToUtf8(caption) + ": " + CP932ToUtf8(text));
+}
+
+void FailStart(const std::string& what, const std::string& reason) {
+    if (g_startFailure.empty()) g_startFailure = reason.empty() ? what : what + ": " + reason;
 }
 
 bool ReadWholeFile(const char* path, std::string& out) {
@@ -157,10 +235,8 @@ bool ReadWholeFile(const char* path, std::string& out) {
     bool ok = false;
     if (StreamSeek(s, 0, 2) == 0) {
         int32_t size = StreamTell(s);
-        if (size >= 0 && StreamSeek(s, 0, 0) == 0) {
-            out.resize(size_t(size));
+        if (size >= 0 && StreamSeek(s, 0, 0) == 0 && TryResize(out, size_t(size)))
             ok = size == 0 || StreamRead(&out[0], size_t(size), 1, s) == 1;
-        }
     }
     StreamClose(s);
     return ok;
@@ -207,8 +283,12 @@ int SetDrawTarget(int) { return 0; }  // the back buffer is the only target
 
 int StartLibrary() {
     if (g.started) return 0;
-    if (!TakeInstanceLock(g.settings.title)) return -1;
-    InstallSignalHandlers();
+    g_startFailure.clear();
+    InstallSignalHandlers(&EndStartAtOnce);
+    if (!TakeInstanceLock(g.settings.title)) {
+        RestoreSignalHandlers();
+        return SayWhyTheStartFailed();
+    }
     InitFileHandles();  // -1 when an earlier start in this process set them up: nothing to do
     InitArchiveTable();
     ChangeStreamFunctions(nullptr);
@@ -220,8 +300,12 @@ int StartLibrary() {
     g.backend = &Choose();
     bool ok = g.backend->Start(g.settings);
     if (ok) {
+        // The window exists: from now on a signal ends the game at its next frame.
+        SetCaughtHandlers(&OnEndSignal);
         memset(kit::BackBuffer(), 0, sizeof(uint16_t) * kit::kScreenW * kit::kScreenH);
-        ok = kit::TextStart() && kit::SoundStart();
+        ok = kit::TextStart();
+        if (!ok) kit::FailStart("the font library cannot start", "");
+        ok = ok && kit::SoundStart();
         if (!ok) kit::TextEnd();
     }
     if (!ok) {
@@ -230,7 +314,7 @@ int StartLibrary() {
         close(g.lockSocket);
         g.lockSocket = -1;
         RestoreSignalHandlers();
-        return -1;
+        return SayWhyTheStartFailed();
     }
     g.started = true;
     return 0;
@@ -298,6 +382,23 @@ int GetRandomUpTo(int max) {
 
 // ---- services ----
 
+void PrepareProcess() {
+    // A launcher may close the standard streams: whatever opens next would
+    // take their numbers, and every line meant for standard error (the
+    // system's libraries write theirs too) would go into that file or into
+    // the display's connection.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+    // A write past the file-size limit fails as on a full disk, everywhere.
+    signal(SIGXFSZ, SIG_IGN);
+}
+
 void Sleep(unsigned int ms) { kit::CurrentBackend().Sleep(ms); }
 
 void ShowMessageBox(const char* text, const char* caption) {
@@ -308,7 +409,7 @@ void ShowMessageBox(const char* text, const char* caption) {
         return;
     }
     // Before the kit has started, too, a signal closes the box.
-    const bool ownHandlers = InstallSignalHandlers();
+    const bool ownHandlers = InstallSignalHandlers(&OnEndSignal);
     kit::CurrentBackend().MessageBox(text ? text : "", caption ? caption : "");
     if (ownHandlers) RestoreSignalHandlers();
 }

@@ -1,8 +1,12 @@
 #pragma once
 // Shared between the parts of the kit; not for the game.
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace kit {
 
@@ -65,6 +69,46 @@ inline uint16_t Pack565(int r, int g, int b) {
 struct LogEntry;
 bool LogEnabled();
 void LogCall(const LogEntry& e);
+
+// Buffers sized from what a file holds or claims: false when the system
+// refuses the memory, which fails that load instead of the program.
+template <class Grow>
+bool Allocated(Grow grow) noexcept {
+    try {
+        grow();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+template <class Buffer>
+bool TryResize(Buffer& buffer, size_t size) noexcept {
+    return Allocated([&] { buffer.resize(size); });
+}
+template <class Buffer>
+bool TryReserve(Buffer& buffer, size_t size) noexcept {
+    return Allocated([&] { buffer.reserve(size); });
+}
+
+// Why the start fails: what failed and the system's reason (may be empty);
+// the first one noted in a start counts. StartLibrary writes it after the
+// window title as the start's one line on standard error.
+void FailStart(const std::string& what, const std::string& reason);
+
+// A thread of the kit's own; false, the start's failure noted, when the
+// system gives none (a limit on threads or on memory).
+template <class Fn>
+bool StartThread(std::thread& thread, Fn fn) noexcept {
+    try {
+        thread = std::thread(fn);
+        return true;
+    } catch (const std::system_error& e) {
+        FailStart("the sound thread cannot start", e.code().message());
+    } catch (const std::exception&) {
+        FailStart("the sound thread cannot start", "out of memory");
+    }
+    return false;
+}
 
 // Reads a whole file through the stream table; false when it cannot be read.
 bool ReadWholeFile(const char* path, std::string& out);

@@ -83,6 +83,10 @@ int SeedRandom(int seed);
 int GetRandomUpTo(int max);
 
 // ---- services of the system ----
+// First of all, before any file or socket is opened: standard streams that are
+// closed are opened on /dev/null, and a write past the file-size limit fails
+// (SIGXFSZ ignored).
+void PrepareProcess();
 // Until the clock has moved on by milliseconds from its reading now; sleeps, never spins.
 void Sleep(unsigned int milliseconds);
 void ShowMessageBox(const char* text, const char* caption);

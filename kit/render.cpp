@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -298,15 +299,38 @@ void PngRead(png_structp png, png_bytep data, png_size_t length) {
     }
 }
 
+// The most that a PNG file's image data can unpack to: deflate gives at best
+// 258 bytes for every 2 bits of its IDAT chunks (about 1032 times their size).
+// The stream is back at its start afterwards.
+uint64_t MostImageBytes(StreamHandle s) {
+    constexpr uint64_t kMostPerByte = 258 * 4;
+    if (StreamSeek(s, 0, 2) != 0) return UINT64_MAX;
+    const int64_t size = StreamTell(s);
+    uint64_t idat = 0;
+    for (int64_t at = 8; at + 8 <= size;) {
+        unsigned char head[8];
+        if (StreamSeek(s, int32_t(at), 0) != 0 || StreamRead(head, 1, 8, s) != 8) break;
+        const uint64_t length = uint64_t(head[0]) << 24 | uint64_t(head[1]) << 16 | uint64_t(head[2]) << 8 | head[3];
+        if (memcmp(head + 4, "IDAT", 4) == 0) idat += std::min(length, uint64_t(size - at - 8));
+        if (memcmp(head + 4, "IEND", 4) == 0) break;
+        at += int64_t(length) + 12;
+    }
+    if (StreamSeek(s, 0, 0) != 0) return 0;
+    return idat * kMostPerByte;
+}
+
 void PngQuiet(png_structp, png_const_charp) {}
 void PngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-// Decodes to RGBA; false on any failure. Kept free of objects with destructors
-// between setjmp and the decoding calls; what is set after setjmp and read after
-// an error jump is volatile, or the jump may bring back its old value.
+// Decodes to RGBA; false on any failure, also when the image data cannot hold
+// the pixels that the header claims or the memory for them is refused. Kept
+// free of objects with destructors between setjmp and the decoding calls; what
+// is set after setjmp and read after an error jump is volatile, or the jump
+// may bring back its old value.
 bool DecodePng(const char* path, std::vector<uint8_t>* rgba, int* width, int* height, bool* hasAlpha) {
     StreamHandle s = StreamOpen(path, 0, 1, 0);
     if (!s) return false;
+    const uint64_t mostImageBytes = MostImageBytes(s);
     PngReader reader{s, false};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -318,6 +342,8 @@ bool DecodePng(const char* path, std::vector<uint8_t>* rgba, int* width, int* he
             png_set_user_limits(png, 16384, 16384);
             png_read_info(png, info);
             png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+            // As stored: every row with its filter byte, before any expansion.
+            if (uint64_t(h) * (uint64_t(png_get_rowbytes(png, info)) + 1) > mostImageBytes) png_longjmp(png, 1);
             int colorType = png_get_color_type(png, info);
             bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
             png_set_expand(png);
@@ -326,8 +352,7 @@ bool DecodePng(const char* path, std::vector<uint8_t>* rgba, int* width, int* he
             png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
             png_set_interlace_handling(png);
             png_read_update_info(png, info);
-            if (png_get_rowbytes(png, info) == size_t(w) * 4) {
-                rgba->resize(size_t(w) * size_t(h) * 4);
+            if (png_get_rowbytes(png, info) == size_t(w) * 4 && kit::TryResize(*rgba, size_t(w) * size_t(h) * 4)) {
                 rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * h));
                 if (rows) {
                     for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba->data() + size_t(y) * w * 4;
@@ -362,7 +387,7 @@ std::shared_ptr<Image> LoadImage(const char* path) {
     auto img = std::make_shared<Image>();
     img->w = w;
     img->h = h;
-    img->px.resize(size_t(w) * size_t(h));
+    if (!kit::TryResize(img->px, size_t(w) * size_t(h))) return nullptr;
     for (size_t i = 0; i < img->px.size(); ++i)
         img->px[i] = kit::Pack565(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2]);
 
@@ -373,12 +398,12 @@ std::shared_ptr<Image> LoadImage(const char* path) {
     StreamHandle probe = StreamOpen(companion.c_str(), 0, 1, 0);
     if (probe) {
         StreamClose(probe);
-        if (!DecodePng(companion.c_str(), &mask, &mw, &mh, &maskAlpha) || mw != w || mh != h)
+        if (!DecodePng(companion.c_str(), &mask, &mw, &mh, &maskAlpha) || mw != w || mh != h ||
+            !kit::TryResize(img->alpha, img->px.size()))
             return nullptr;
-        img->alpha.resize(img->px.size());
         for (size_t i = 0; i < img->alpha.size(); ++i) img->alpha[i] = mask[i * 4];
     } else if (hasAlpha) {
-        img->alpha.resize(img->px.size());
+        if (!kit::TryResize(img->alpha, img->px.size())) return nullptr;
         for (size_t i = 0; i < img->alpha.size(); ++i) img->alpha[i] = rgba[i * 4 + 3];
     }
     if (!img->alpha.empty() &&

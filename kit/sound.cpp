@@ -185,8 +185,8 @@ void FlushWithTail(SDL_AudioStream* s, size_t frameBytes, uint8_t silence) {
 bool ToMixFormat(const kit::WavSamples& in, std::vector<float>& out) {
     const size_t frames = in.Frames();
     if (in.Format() == AUDIO_F32SYS && in.Channels() == 2 && in.Rate() == m.rate) {
-        const float* f = reinterpret_cast<const float*>(in.Data());
-        out.assign(f, f + frames * 2);
+        if (!kit::TryResize(out, frames * 2)) return false;
+        std::copy_n(reinterpret_cast<const float*>(in.Data()), frames * 2, out.data());
         return true;
     }
     if (in.Bytes() > size_t(INT_MAX)) return false;
@@ -195,8 +195,10 @@ bool ToMixFormat(const kit::WavSamples& in, std::vector<float>& out) {
     bool ok = SDL_AudioStreamPut(s, in.Data(), int(in.Bytes())) == 0;
     if (ok) {
         FlushWithTail(s, in.Bytes() / frames, in.Format() == AUDIO_U8 ? 0x80 : 0);
-        out.resize(std::min(size_t(MixFrames(int64_t(frames), in.Rate())) * 2,
-                            size_t(SDL_AudioStreamAvailable(s)) / sizeof(float)));
+        ok = kit::TryResize(out, std::min(size_t(MixFrames(int64_t(frames), in.Rate())) * 2,
+                                          size_t(SDL_AudioStreamAvailable(s)) / sizeof(float)));
+    }
+    if (ok) {
         int got = SDL_AudioStreamGet(s, out.data(), int(out.size() * sizeof(float)));
         ok = got >= 0;
         out.resize(ok ? size_t(got) / sizeof(float) : 0);
@@ -268,7 +270,12 @@ bool Pull(Decoder& d, std::vector<float>& out, size_t space, bool looped, int lo
             if (avail > 0) {
                 size_t take = std::min(size_t(avail), space - out.size() / 2);
                 size_t at = out.size();
-                out.resize(at + take * 2);
+                if (!kit::TryResize(out, at + take * 2)) {
+                    // a whole decoding that the memory cannot hold
+                    d.FreeConv();
+                    d.ended = d.broken = true;
+                    return true;
+                }
                 int got = SDL_AudioStreamGet(d.conv, out.data() + at, int(take * 2 * sizeof(float)));
                 out.resize(at + size_t(std::max(got, 0)) / sizeof(float));
                 if (got <= 0) {
@@ -569,8 +576,9 @@ std::shared_ptr<Sound> Load(const char* path, int buffers) {
     // Decoded whole: any decoding error refuses the file.
     Decoder& d = *s->spare;
     // as long as the file says, within what its bytes could plausibly hold
+    // (a reserve refused leaves the decoding to find out whether the sound fits)
     const double frames = std::min({d.ogg.Seconds() * m.rate, 600.0 * m.rate, 16.0 * double(s->bytes.size())});
-    s->pcm.reserve((size_t(frames) + 4096) * 2);
+    kit::TryReserve(s->pcm, (size_t(frames) + 4096) * 2);
     while (!Pull(d, s->pcm, s->pcm.size() / 2 + 65536, false, -1)) {
     }
     if (d.broken || s->pcm.empty()) return nullptr;
@@ -641,15 +649,16 @@ bool SoundStart() {
     m.starved = 0;
     m.quit = false;
     m.started = true;
-    try {
-        m.thread = std::thread(StreamThread);
-    } catch (...) {
+    if (!kit::StartThread(m.thread, StreamThread)) {
         if (m.device) kit::CurrentBackend().CloseAudio();
         m.device = false;
         m.started = false;
         return false;
     }
-    if (m.device) kit::CurrentBackend().ResumeAudio();
+    if (m.device && !kit::CurrentBackend().ResumeAudio()) {
+        SoundEnd();
+        return false;
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 // WAV through SDL's own loader, and Ogg Vorbis decoding for the mixer.
 #include "kit/sound_decode.h"
+#include "kit/internal.h"
 
 #include <SDL2/SDL.h>
 
@@ -56,8 +57,10 @@ uint32_t Le32(const char* p) {
 // so a cut-off file, or a few bytes claiming gigabytes, would have it reserve
 // that much: it is told what the file holds instead. A chunk of odd size that
 // ends the file also gets its pad byte, or the loader's search for a fact
-// chunk behind it fails. Empty when nothing needs telling.
-std::string WithDataChunkToTheEnd(const std::string& bytes) {
+// chunk behind it fails. Empty when nothing needs telling; false when the
+// memory for the told copy is refused.
+bool WithDataChunkToTheEnd(const std::string& bytes, std::string& out) {
+    out.clear();
     const uint64_t n = bytes.size();
     uint64_t at = 12;
     while (at + 8 <= n) {
@@ -66,15 +69,15 @@ std::string WithDataChunkToTheEnd(const std::string& bytes) {
         if (memcmp(bytes.data() + at, "data", 4) == 0) {
             const uint64_t holds = std::min(size, left);
             const bool noPad = (holds & 1) && holds == left;
-            if (size <= left && !noPad) return {};
-            std::string out = bytes;
+            if (size <= left && !noPad) return true;
+            if (!TryResize(out, bytes.size() + (noPad ? 1 : 0))) return false;
+            memcpy(&out[0], bytes.data(), bytes.size());
             for (int i = 0; i < 4; ++i) out[size_t(at) + 4 + size_t(i)] = char((holds >> (8 * i)) & 255);
-            if (noPad) out += '\0';
-            return out;
+            return true;
         }
         at += 8 + size + (size & 1);
     }
-    return {};
+    return true;
 }
 }  // namespace
 
@@ -107,7 +110,8 @@ bool WavSamples::Decode(const std::string& bytes) {
     // Ignoring it altogether would, with the fact hint, refuse every cut-off
     // file that has no fact chunk.
     SDL_SetHintWithPriority(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "ignorezero", SDL_HINT_OVERRIDE);
-    const std::string told = WithDataChunkToTheEnd(bytes);
+    std::string told;
+    if (!WithDataChunkToTheEnd(bytes, told)) return false;
     const std::string& file = told.empty() ? bytes : told;
     MemoryStream* m = OpenMemoryStream(file.data(), int32_t(file.size()));
     if (!m) return false;

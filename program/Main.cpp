@@ -1,3 +1,7 @@
 #include "program/WinMain.h"
+#include "kit/kit.h"
 
-int main() { return WinMain(); }
+int main() {
+    PrepareProcess();
+    return WinMain();
+}

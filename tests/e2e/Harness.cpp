@@ -137,9 +137,11 @@ bool GiveTo(User user, const std::string& path) {
 
 namespace {
 std::vector<std::string> g_programEnvironment;
+std::function<void()> g_programSetup;
 }  // namespace
 
 void SetProgramEnvironment(const std::vector<std::string>& variables) { g_programEnvironment = variables; }
+void SetProgramSetup(const std::function<void()>& setup) { g_programSetup = setup; }
 
 Game::Game(const Xserver& x, const std::string& folder, const std::string& stderrPath, User user)
     : x_(x), folder_(folder), stderrPath_(stderrPath), user_(user) {
@@ -158,7 +160,10 @@ void Game::Launch() {
     // leak-checked by the in-process tests.
     const char* asan = getenv("ASAN_OPTIONS");
     setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-    for (const std::string& v : g_programEnvironment) putenv(const_cast<char*>(v.c_str()));
+    for (const std::string& v : g_programEnvironment) {
+        if (v.find('=') == std::string::npos) unsetenv(v.c_str());
+        else putenv(const_cast<char*>(v.c_str()));
+    }
     int devnull = open("/dev/null", O_WRONLY);
     if (devnull >= 0) dup2(devnull, 1);
     if (!stderrPath_.empty()) {
@@ -167,6 +172,7 @@ void Game::Launch() {
     }
     if (!Become(user_)) _exit(126);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (g_programSetup) g_programSetup();
     execl(PLINOA_E2E_PROGRAM, PLINOA_E2E_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
 }
@@ -448,6 +454,8 @@ bool Game::WaitPictures(int count, int timeoutMs, Screen* last) {
     if (last) *last = previous;
     return pictures >= count;
 }
+
+bool Game::Signal(int sig) { return pid_ > 0 && exitCode_ == -1000 && kill(pid_, sig) == 0; }
 
 int Game::WaitExit(int timeoutMs) {
     const auto start = Clock::now();

@@ -60,8 +60,14 @@ bool Can(User user, const std::string& path, int openFlags);
 bool GiveTo(User user, const std::string& path);
 
 // Variables ("NAME=value") that programs started from now on get on top of
-// the harness's own, such as another audio driver; an empty list for none.
+// the harness's own, such as another audio driver, and "NAME" alone for one
+// they do not get; an empty list for none.
 void SetProgramEnvironment(const std::vector<std::string>& variables);
+
+// What programs started from now on do in their own process right before the
+// program runs, its standard streams and user set (closing a stream, lowering
+// a limit); an empty function for nothing.
+void SetProgramSetup(const std::function<void()>& setup);
 
 class Game {
 public:
@@ -111,6 +117,8 @@ public:
     bool WaitPictures(int count, int timeoutMs, Screen* last = nullptr);
     // Exit code, or -1000 when the program is still running after timeoutMs.
     int WaitExit(int timeoutMs);
+    // Sends the signal to the program; false when it does not run.
+    bool Signal(int sig);
 
 private:
     int Xdo(const std::vector<std::string>& args, std::string* out = nullptr, int timeoutMs = 5000);

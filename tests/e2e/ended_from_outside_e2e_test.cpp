@@ -24,6 +24,7 @@
 #include "framework/SaveData.h"
 #include "kit/kit.h"
 #include "tests/e2e/Harness.h"
+#include "tests/e2e/Saves.h"
 #include "tests/e2e/Screens.h"
 
 namespace {
@@ -72,27 +73,11 @@ protected:
 
     std::string Save(const char* name) const { return folder_ + "/SaveData/" + name; }
     std::string Errors() const { return folder_ + "/stderr.txt"; }
-    std::vector<std::string> SaveFolder() const {
-        std::vector<std::string> names;
-        if (DIR* d = opendir((folder_ + "/SaveData").c_str())) {
-            while (const dirent* e = readdir(d))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-            closedir(d);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    // What an earlier run saved.
-    void WriteEarlierSaves() {
-        std::ofstream(Save("HiScore.dat"), std::ios::binary) << hiScore_;
-        std::ofstream(Save("keyData.dat"), std::ios::binary) << keys_;
-        std::ofstream(Save("OptionData.dat"), std::ios::binary) << options_;
-    }
+    std::vector<std::string> SaveFolder() const { return SaveFolderNames(folder_); }
+    void WriteEarlierSaves() { earlier_.Write(folder_); }
     void ExpectEarlierSaves() {
         ASSERT_EQ(chmod(Save("HiScore.dat").c_str(), 0600), 0);  // readable to this test as its own user
-        EXPECT_EQ(ReadAll(Save("HiScore.dat")), hiScore_);
-        EXPECT_EQ(ReadAll(Save("keyData.dat")), keys_);
-        EXPECT_EQ(ReadAll(Save("OptionData.dat")), options_);
+        earlier_.Expect(folder_);
     }
 
     // The program's window of its title, as the X server names it.
@@ -115,7 +100,7 @@ protected:
         return false;
     }
 
-    const std::string hiScore_ = TenRankedRows(), keys_ = "8 8 200\r\n", options_ = "0 1 9 0 \r\n";
+    const EarlierSaves earlier_;
 };
 
 class Signals : public EndedFromOutside, public ::testing::WithParamInterface<int> {};
@@ -229,7 +214,7 @@ TEST_F(EndedFromOutside, AMessageBoxDestroyedByAnotherProgramCountsAsDismissed) 
     ASSERT_EQ(stat(Save("HiScore.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0u);
     ASSERT_EQ(chmod(Save("HiScore.dat").c_str(), 0600), 0);  // readable to this test as its own user
-    EXPECT_EQ(ReadAll(Save("HiScore.dat")), hiScore_);
+    EXPECT_EQ(ReadAll(Save("HiScore.dat")), earlier_.hiScore);
 }
 
 // A logout with a save folder the game cannot write to: the box that would

@@ -109,6 +109,24 @@ std::string Ogg(const std::vector<float>& samples, int rate, int channels, float
     return out;
 }
 
+std::string WithSerial(const std::string& ogg, int serial) {
+    std::string out = ogg;
+    for (size_t at = 0; at + 27 <= out.size();) {
+        auto* page = reinterpret_cast<unsigned char*>(&out[at]);
+        const size_t segments = page[26];
+        if (at + 27 + segments > out.size()) break;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += page[27 + i];
+        const size_t header = 27 + segments;
+        if (at + header + body > out.size()) break;
+        for (int i = 0; i < 4; ++i) page[14 + i] = static_cast<unsigned char>((uint32_t(serial) >> (8 * i)) & 255);
+        ogg_page og{page, long(header), page + header, long(body)};
+        ogg_page_checksum_set(&og);
+        at += header + body;
+    }
+    return out;
+}
+
 bool Write(const std::string& path, const std::string& bytes) {
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) return false;

@@ -18,6 +18,10 @@ std::string Wav(const std::vector<float>& samples, int rate, int channels, int b
 std::string Ogg(const std::vector<float>& samples, int rate, int channels, float quality = 0.8f,
                 int serial = 1);
 
+// The same Ogg file with the serial number of every page set anew: a link of a
+// chained file with the same sound, made without encoding it again.
+std::string WithSerial(const std::string& ogg, int serial);
+
 bool Write(const std::string& path, const std::string& bytes);
 std::string Read(const std::string& path);
 

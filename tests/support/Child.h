@@ -17,8 +17,12 @@ namespace child {
 // The user a test becomes when it runs as the superuser (nobody, nogroup).
 constexpr int kNobody = 65534;
 
+// The child's exit code when its body threw: the exception ends the child,
+// rather than carrying on the rest of the test in it.
+constexpr int kThrew = 124;
+
 struct Result {
-    int code = -1000;  // the body's result; -signal when the child was killed
+    int code = -1000;  // the body's result (kThrew); -signal when the child was killed
     std::string errors;
     bool TimedOut() const { return code == -SIGALRM; }
 };
@@ -39,7 +43,12 @@ inline Result Run(const std::function<int()>& body, bool unprivileged = false, i
         if (unprivileged && getuid() == 0 &&
             (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
             _exit(125);
-        _exit(body());
+        int code = kThrew;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        _exit(code);
     }
     close(pipeFds[1]);
     char buf[4096];

@@ -54,8 +54,8 @@ int TakeDisplay(int& number, std::string& path) {
 
 }  // namespace
 
-Xserver::Xserver(int width, int height, bool windowManager) {
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+Xserver::Xserver(int width, int height, bool windowManager, int depth) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
         int number = 0;
         lockFd_ = TakeDisplay(number, lock_);

@@ -1,8 +1,9 @@
 #pragma once
 // An Xvfb that only this test uses, so that no other test's window takes the
 // key focus, reads its keys or covers its window. A window manager, when asked
-// for, lets a window go full screen as on a desktop. (The scripts have theirs
-// in scripts/xvfb.sh, which takes display numbers the same way.)
+// for, lets a window go full screen as on a desktop. Its screen has 24 bits of
+// colour unless asked for another depth. (The scripts have theirs in
+// scripts/xvfb.sh, which takes display numbers the same way.)
 #include <sys/types.h>
 
 #include <string>
@@ -11,7 +12,7 @@ namespace support {
 
 class Xserver {
 public:
-    explicit Xserver(int width = 640, int height = 480, bool windowManager = false);
+    explicit Xserver(int width = 640, int height = 480, bool windowManager = false, int depth = 24);
     ~Xserver();
     Xserver(const Xserver&) = delete;
     Xserver& operator=(const Xserver&) = delete;

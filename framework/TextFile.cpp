@@ -43,13 +43,13 @@ void SyncFolderOf(const std::string& hostPath) {
     close(fd);
 }
 
-// Errors of making a new file that say the folder takes none: no permission,
-// a read-only or immutable folder, the name held by what cannot be removed, or
-// a file mounted over its name (the rename). A full disk, a quota or no
-// descriptor left are not among them: those fail the save.
+// Errors of making a new file, or of renaming it over the old one, that say
+// the folder takes none: no permission, a read-only or immutable folder, the
+// name held by what cannot be removed, or a file mounted over its name. A full
+// disk, a quota or no descriptor left are not among them: those fail the save.
 bool FolderRefuses(int error) {
     return error == EACCES || error == EPERM || error == EROFS || error == EEXIST || error == ENAMETOOLONG ||
-           error == EBUSY;
+           error == EBUSY || error == EXDEV;
 }
 
 enum class Temp { MADE, FOLDER_REFUSES, OWNER_NOT_KEPT, FAILED };
@@ -163,7 +163,12 @@ bool OpenTarget(const std::string& name, const struct stat& at, Target& t) {
     if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return false;
     t.fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
     if (t.fd < 0) return false;
-    if (fstat(t.fd, &t.st) == 0 && S_ISREG(t.st.st_mode)) t.path = link ? PathOf(t.fd, t.st, name) : name;
+    // The link that was opened is the one that was looked at, not one put
+    // in its place meanwhile.
+    struct stat now;
+    const bool same = !link || (lstat(name.c_str(), &now) == 0 && S_ISLNK(now.st_mode) && now.st_dev == at.st_dev &&
+                                now.st_ino == at.st_ino && now.st_uid == at.st_uid);
+    if (same && fstat(t.fd, &t.st) == 0 && S_ISREG(t.st.st_mode)) t.path = link ? PathOf(t.fd, t.st, name) : name;
     if (t.path.empty()) {
         close(t.fd);
         return false;

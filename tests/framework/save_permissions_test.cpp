@@ -557,43 +557,43 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
         Lands lands;
     };
     const auto elsewhere = [](const SaveFile& f) { return "Elsewhere/" + BaseName(f.path); };
-    const auto fileSizeLimit = [](rlim_t bytes) {
-        const rlimit limit{bytes, bytes};
-        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    // Another user's link to a file of the player's, in a save folder that user may write.
+    const auto othersLink = [&](Ids folderOwner, int folderMode) {
+        return [&, folderOwner, folderMode](const SaveFile& f, Scene& s) {
+            s.Folder("Home", kPlayer, 0755);
+            s.File("Home/mine", kPlayer, 0644, mine);
+            s.Folder(f.folder, folderOwner, folderMode);
+            s.Link(f.path, kOther, "../Home/mine");
+        };
+    };
+    // A link to the player's save file in a folder of the player's elsewhere.
+    const auto linkElsewhere = [&](Ids linkOwner) {
+        return [&, linkOwner](const SaveFile& f, Scene& s) {
+            s.Folder(f.folder, kPlayer, 0755);
+            s.Folder("Elsewhere", kPlayer, 0755);
+            s.File(elsewhere(f), kPlayer, 0640, f.oldBytes);
+            s.Link(f.path, linkOwner, "../" + elsewhere(f));
+        };
+    };
+    const auto sealedFolder = [](const SaveFile& f, Scene& s) {
+        s.Folder(f.folder, kPlayer, 0555);
+        s.File(f.path, kPlayer, 0644, f.oldBytes);
+    };
+    // A file-size limit this far from the new content's size.
+    const auto fileSizeLimit = [](long fromNewSize) {
+        return [fromNewSize](const SaveFile& f) {
+            const rlim_t bytes = rlim_t(long(f.newBytes.size()) + fromNewSize);
+            const rlimit limit{bytes, bytes};
+            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        };
     };
     const Situation situations[] = {
-        {"another user's link in a sticky folder that anyone may write", true,
-         [&](const SaveFile& f, Scene& s) {
-             s.Folder("Home", kPlayer, 0755);
-             s.File("Home/mine", kPlayer, 0644, mine);
-             s.Folder(f.folder, kRoot, 01777);
-             s.Link(f.path, kOther, "../Home/mine");
-         },
-         nullptr, Lands::NOWHERE},
+        {"another user's link in a sticky folder that anyone may write", true, othersLink(kRoot, 01777), nullptr,
+         Lands::NOWHERE},
         {"another user's link in a folder that the player's group may write", true,
-         [&](const SaveFile& f, Scene& s) {
-             s.Folder("Home", kPlayer, 0755);
-             s.File("Home/mine", kPlayer, 0644, mine);
-             s.Folder(f.folder, kOtherInPlayersGroup, 0775);
-             s.Link(f.path, kOther, "../Home/mine");
-         },
-         nullptr, Lands::NOWHERE},
-        {"a link of the player's own", false,
-         [&](const SaveFile& f, Scene& s) {
-             s.Folder(f.folder, kPlayer, 0755);
-             s.Folder("Elsewhere", kPlayer, 0755);
-             s.File(elsewhere(f), kPlayer, 0640, f.oldBytes);
-             s.Link(f.path, kPlayer, "../" + elsewhere(f));
-         },
-         nullptr, Lands::WHERE_THE_LINK_POINTS},
-        {"a link of the superuser's", true,
-         [&](const SaveFile& f, Scene& s) {
-             s.Folder(f.folder, kPlayer, 0755);
-             s.Folder("Elsewhere", kPlayer, 0755);
-             s.File(elsewhere(f), kPlayer, 0640, f.oldBytes);
-             s.Link(f.path, kRoot, "../" + elsewhere(f));
-         },
-         nullptr, Lands::WHERE_THE_LINK_POINTS},
+         othersLink(kOtherInPlayersGroup, 0775), nullptr, Lands::NOWHERE},
+        {"a link of the player's own", false, linkElsewhere(kPlayer), nullptr, Lands::WHERE_THE_LINK_POINTS},
+        {"a link of the superuser's", true, linkElsewhere(kRoot), nullptr, Lands::WHERE_THE_LINK_POINTS},
         {"a link that points nowhere", false,
          [&](const SaveFile& f, Scene& s) {
              s.Folder(f.folder, kPlayer, 0755);
@@ -640,18 +640,10 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
              return setrlimit(RLIMIT_NOFILE, &limit) == 0;
          },
          Lands::NOWHERE},
-        {"a folder that takes no new file, a file-size limit below the new content", false,
-         [&](const SaveFile& f, Scene& s) {
-             s.Folder(f.folder, kPlayer, 0555);
-             s.File(f.path, kPlayer, 0644, f.oldBytes);
-         },
-         [&](const SaveFile& f) { return fileSizeLimit(f.newBytes.size() - 1); }, Lands::NOWHERE},
-        {"a folder that takes no new file, a file-size limit of the new content", false,
-         [&](const SaveFile& f, Scene& s) {
-             s.Folder(f.folder, kPlayer, 0555);
-             s.File(f.path, kPlayer, 0644, f.oldBytes);
-         },
-         [&](const SaveFile& f) { return fileSizeLimit(f.newBytes.size()); }, Lands::AT_THE_NAME},
+        {"a folder that takes no new file, a file-size limit below the new content", false, sealedFolder,
+         fileSizeLimit(-1), Lands::NOWHERE},
+        {"a folder that takes no new file, a file-size limit of the new content", false, sealedFolder,
+         fileSizeLimit(0), Lands::AT_THE_NAME},
     };
     for (const SaveFile& f : SaveFiles())
         for (const Situation& situation : situations) {

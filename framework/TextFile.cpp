@@ -95,8 +95,7 @@ Temp MakeTemp(const std::string& temp, const std::string& bytes, const struct st
 // file-size limit, with the blocks the file grows by free on its file system.
 bool FitsInPlace(int fd, const struct stat& st, size_t size) {
     rlimit limit;
-    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
-        return false;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) return false;
     const unsigned long long held = (unsigned long long)st.st_blocks * 512u;
     if (size <= held) return true;
     struct statvfs fs;
@@ -217,8 +216,7 @@ bool WriteFileReplacing(const char* path, const std::string& bytes) {
         close(t.fd);
         return false;
     case Temp::FOLDER_REFUSES:
-    case Temp::OWNER_NOT_KEPT:
-        break;
+    case Temp::OWNER_NOT_KEPT: break;
     }
     return WriteInPlace(t.fd, t.st, bytes);
 }

@@ -154,7 +154,8 @@ inline bool EraseEveryRecord(Game& game) {
         return OptionsPage(4)(shot) && AnyWhite(shot, 20, 440, 300, 20) && !pink(shot, 0, 370, 640, 100);
     };
     return GoToRow(game, kOptionsPlates, 4) && game.PressUntil("z", asking, idle) &&
-           game.PressUntil("z", [&](const Screen& shot) { return burning(shot) || done(shot); }, asking) &&
+           game.PressUntil(
+               "z", [&](const Screen& shot) { return burning(shot) || done(shot); }, asking) &&
            game.WaitFor(done, kSlowMs) && game.PressUntil("z", idle, done);
 }
 

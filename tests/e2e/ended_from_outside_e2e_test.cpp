@@ -56,15 +56,6 @@ HiScoreRecord RecordOf(const std::string& bytes) {
 }
 std::string NameOf(const HiScoreRecord& r, int table, int row) { return std::string(r.names[table][row], 10); }
 
-// The file's bytes of tables with every record erased.
-std::string ErasedTables(int lastRank) {
-    HiScoreRecord r = {};
-    for (auto& table : r.names)
-        for (auto& name : table) std::memcpy(name, "NO-NAME   ", kNameBytes);
-    r.lastRank = lastRank;
-    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
-}
-
 class EndedFromOutside : public OneGameTest {
 protected:
     void SetUp() override {
@@ -309,16 +300,16 @@ TEST_F(EndedFromOutside, AWindowDestroyedAfterAnEraseLeavesTheErasedTablesSaved)
     ASSERT_TRUE(GoToRow(game, kTopPlates, 2));
     ASSERT_TRUE(game.PressUntil("z", OptionsPage(0), TopPage(2), kSlowMs));
     ASSERT_TRUE(EraseEveryRecord(game)) << "the erase on the options page";
-    ASSERT_EQ(ReadAll(Save("HiScore.dat")), hiScore_) << "written before the end";
+    ASSERT_EQ(ReadAll(Save("HiScore.dat")), earlier_.hiScore) << "written before the end";
 
     ASSERT_TRUE(Destroy(GameWindow(game)));
     EXPECT_EQ(game.WaitExit(kSlowMs), 0) << ReadAll(Errors());
     const std::string errors = ReadAll(Errors());
     EXPECT_EQ(errors.find(kLostDisplayLine), std::string::npos) << errors;
-    EXPECT_EQ(ReadAll(Save("HiScore.dat")), ErasedTables(RecordOf(hiScore_).lastRank));
+    EXPECT_EQ(ReadAll(Save("HiScore.dat")), ErasedTables(RecordOf(earlier_.hiScore).lastRank));
     // The erase wrote the options with the lowest COM level; only a quit saves the bindings.
     EXPECT_EQ(ReadAll(Save("OptionData.dat")), "0 1 9 " + std::to_string(OptionCheck(9)) + " \r\n");
-    EXPECT_EQ(ReadAll(Save("keyData.dat")), keys_);
+    EXPECT_EQ(ReadAll(Save("keyData.dat")), earlier_.keys);
 }
 
 }  // namespace

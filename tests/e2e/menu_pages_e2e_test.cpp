@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/SaveData.h"
+#include "tests/e2e/Saves.h"
 #include "tests/e2e/Screens.h"
 
 namespace {
@@ -120,11 +121,7 @@ TEST_F(MenuPages, OptionsFrameRateFullScreenAndEraseThenTheRecordsShowItAndTheFi
     EXPECT_FALSE(ScoreFarFromTheEdge(s)) << "a one-digit 0 where seven digits stood";
 
     ASSERT_EQ(Quit(game), 0);
-    HiScoreRecord reset{};
-    for (auto& table : reset.names)
-        for (auto& name : table) std::memcpy(name, "NO-NAME   ", kNameBytes);
-    reset.lastRank = 3;
-    EXPECT_EQ(ReadAll(folder_ + "/SaveData/HiScore.dat"), Bytes(reset));
+    EXPECT_EQ(ReadAll(folder_ + "/SaveData/HiScore.dat"), ErasedTables(3));
     EXPECT_EQ(ReadAll(folder_ + "/SaveData/OptionData.dat"), OptionLine(0, 0, 9));
 }
 

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -538,10 +538,13 @@ std::string Describe(const Node& n) {
     if (n.kind == 0) return "nothing";
     char line[96];
     std::snprintf(line, sizeof line, "%s of %d:%d, mode %04o, ",
-                  n.kind == S_IFDIR ? "folder" : n.kind == S_IFLNK ? "link" : n.kind == S_IFREG ? "file" : "other",
+                  n.kind == S_IFDIR   ? "folder"
+                  : n.kind == S_IFLNK ? "link"
+                  : n.kind == S_IFREG ? "file"
+                                      : "other",
                   n.owner.uid, n.owner.gid, unsigned(n.mode));
-    return line + (n.kind == S_IFDIR ? std::string() : std::to_string(n.content.size()) + " bytes: " +
-                                                           n.content.substr(0, 40));
+    return line + (n.kind == S_IFDIR ? std::string()
+                                     : std::to_string(n.content.size()) + " bytes: " + n.content.substr(0, 40));
 }
 
 // Where the new content lands.
@@ -618,10 +621,8 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
          [&](const SaveFile& f, Scene& s) {
              ASSERT_NO_FATAL_FAILURE(s.OnFullDisk(f.folder, "size=8k,nr_inodes=4,mode=0755"));
              s.Folder(f.folder, kPlayer, 0755);
-             if (f.onlyCreated)
-                 s.Nothing(f.path);  // only made when missing
-             else
-                 s.File(f.path, kPlayer, 0644, f.oldBytes);
+             if (f.onlyCreated) s.Nothing(f.path);  // only made when missing
+             else s.File(f.path, kPlayer, 0644, f.oldBytes);
              s.FillUp(f.folder);
          },
          nullptr, Lands::NOWHERE},
@@ -642,8 +643,8 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
          Lands::NOWHERE},
         {"a folder that takes no new file, a file-size limit below the new content", false, sealedFolder,
          fileSizeLimit(-1), Lands::NOWHERE},
-        {"a folder that takes no new file, a file-size limit of the new content", false, sealedFolder,
-         fileSizeLimit(0), Lands::AT_THE_NAME},
+        {"a folder that takes no new file, a file-size limit of the new content", false, sealedFolder, fileSizeLimit(0),
+         Lands::AT_THE_NAME},
     };
     for (const SaveFile& f : SaveFiles())
         for (const Situation& situation : situations) {

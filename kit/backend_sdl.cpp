@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,7 @@ struct Sdl {
     SDL_Texture* texture = nullptr;
     bool appliedVsync = false;
     bool closed = false;
+    bool windowGone = false;  // destroyed by another program
     std::vector<Pad> pads;
     unsigned char keyTaps[256] = {};  // keys that went down since the last snapshot
 
@@ -230,6 +232,8 @@ int JoystickState(SDL_Joystick* j) {
 // program's static destructors underneath a frame that is still in flight. The
 // kit ends the process itself instead, at once and with a word on why; the save
 // files are whole at any moment, since every save replaces its file in one step.
+// A window that another program destroyed is no lost display: the game ends
+// as its close button ends it (below).
 [[noreturn]] void EndForLostDisplay() {
     kit::WriteErrorLine(CP932ToUtf8(s.settings.title) + ": the connection to the display was lost");
     _exit(kDisplayLostExitCode);
@@ -238,18 +242,25 @@ int JoystickState(SDL_Joystick* j) {
 int DisplayLost(Display*) { EndForLostDisplay(); }
 
 // The game's window as the X server names it, 0 while there is none. Another
-// program can destroy it (a task manager, xdotool): that ends the game as a
-// lost display does, whether the kit first hears of it from the server's
-// notice or from a request on the window that the server refuses.
+// program can destroy it (a task manager, xdotool): that closes the window as
+// its close button does, whether the kit first hears of it from the server's
+// notice or from a request on the window that the server refuses. The frame
+// loop then ends at its next frame and the game saves as at every end.
 Window g_windowXid = 0;
+
+void LoseWindow() {
+    s.windowGone = true;
+    s.closed = true;
+}
 
 using XErrorFn = int (*)(Display*, XErrorEvent*);
 
 int XRequestFailed(Display* display, XErrorEvent* e) {
-    const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code >= 128;
-    if (g_windowXid != 0 && e->resourceid == g_windowXid && gone) EndForLostDisplay();
-    // A refused request on anything else ends nothing: SDL may still send to a
-    // message box's window that is already gone (a wake-up of its event wait),
+    const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable;
+    if (g_windowXid != 0 && e->resourceid == g_windowXid && gone) LoseWindow();
+    // A refused request ends nothing: the game's last frames and its end may
+    // still draw to and destroy its window that is already gone, SDL may send
+    // to a message box's window that is gone (a wake-up of its event wait),
     // and the X library's own answer to any error would end the game.
     (void)display;
     return 0;
@@ -270,7 +281,10 @@ bool IsDestroyed(const SDL_Event& e, Window xid) {
 
 bool IsWindowDestroyed(const SDL_Event& e) { return IsDestroyed(e, g_windowXid); }
 
-void NoteWindowXid() { g_windowXid = XidOf(s.window); }
+void NoteWindowXid() {
+    g_windowXid = XidOf(s.window);
+    s.windowGone = false;
+}
 
 // The X library, loaded by the kit itself and held for good: the handlers set
 // in it must stand as long as anything may call them.
@@ -482,8 +496,8 @@ public:
             SDL_Event e;
             if (kit::EndRequested()) break;
             if (!SDL_WaitEventTimeout(&e, 50)) continue;
-            if (IsWindowDestroyed(e)) EndForLostDisplay();
-            if (IsDestroyed(e, xid)) break;  // another program closed the box for the player
+            if (IsWindowDestroyed(e)) LoseWindow();  // the box still waits for the player
+            if (IsDestroyed(e, xid)) break;          // another program closed the box for the player
             switch (e.type) {
             case SDL_KEYDOWN:
                 if (e.key.windowID == id && !e.key.repeat) {
@@ -606,7 +620,7 @@ Pad* FindPad(SDL_JoystickID id) {
 // before then, so no tap is lost between two frames. Axes have no taps.
 void Handle(const SDL_Event& e) {
     Pad* p = nullptr;
-    if (IsWindowDestroyed(e)) EndForLostDisplay();
+    if (IsWindowDestroyed(e)) LoseWindow();
     switch (e.type) {
     case SDL_QUIT:
         s.closed = true;
@@ -653,7 +667,7 @@ public:
     }
 
     void Present(const uint16_t* back) override {
-        if (!s.renderer) return;
+        if (!s.renderer || s.windowGone) return;  // nobody sees a window that is gone
         ShowFrame(back);
         SDL_RenderPresent(s.renderer);
     }
@@ -756,6 +770,46 @@ private:
 };
 
 }  // namespace
+
+// The software GL of some systems asks the X server for its window's size
+// once a frame and, when the window is gone, draws with whatever its stack
+// held, which ends the game there. The program answers that question itself
+// (its executables export this, kit/CMakeLists.txt): with the X library's
+// answer, and for a window that is gone with the geometry it had last. The
+// failure is still reported.
+extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y, unsigned* width,
+                               unsigned* height, unsigned* border, unsigned* depth) {
+    using Fn = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+    static const Fn real = FindX11<Fn>("XGetGeometry");
+    struct Geometry {
+        Drawable drawable = 0;
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned width = 1, height = 1, border = 0, depth = 24;
+    };
+    static std::mutex lock;
+    static Geometry known[8];
+    static size_t next = 0;
+    const Status answered = real ? real(display, drawable, root, x, y, width, height, border, depth) : 0;
+    std::lock_guard<std::mutex> hold(lock);
+    Geometry* entry = nullptr;
+    for (Geometry& g : known)
+        if (g.drawable == drawable) entry = &g;
+    if (answered) {
+        if (!entry) entry = &known[next++ % (sizeof known / sizeof known[0])];
+        *entry = {drawable, *root, *x, *y, *width, *height, *border, *depth};
+        return answered;
+    }
+    const Geometry g = entry ? *entry : Geometry{};
+    *root = g.root;
+    *x = g.x;
+    *y = g.y;
+    *width = g.width;
+    *height = g.height;
+    *border = g.border;
+    *depth = g.depth;
+    return answered;
+}
 
 namespace kit {
 

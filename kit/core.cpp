@@ -415,10 +415,11 @@ void ShowMessageBox(const char* text, const char* caption) {
 }
 
 bool FileExists(const char* path) {
-    // As a search of the folder finds it: a folder or a FIFO under the name is
-    // there (and then fails to open) rather than missing. Nothing is opened.
+    // As a search of the folder finds it: a folder, a FIFO or a link that
+    // points nowhere under the name is there (and then fails to open) rather
+    // than missing. Nothing is opened.
     struct stat st;
-    return path && stat(ToHostPath(path).c_str(), &st) == 0;
+    return path && lstat(ToHostPath(path).c_str(), &st) == 0;
 }
 
 // ---- what the test controls set and read ----

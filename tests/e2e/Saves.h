@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/SaveData.h"
 #include "tests/e2e/Screens.h"
 
 namespace e2e {
@@ -24,6 +25,15 @@ inline std::vector<std::string> SaveFolderNames(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The high-score file of tables with every record erased.
+inline std::string ErasedTables(int lastRank) {
+    HiScoreRecord r = {};
+    for (auto& table : r.names)
+        for (auto& name : table) std::memcpy(name, "NO-NAME   ", kNameBytes);
+    r.lastRank = lastRank;
+    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
 }
 
 // What an earlier run saved: ranked records, a key file and an option file.

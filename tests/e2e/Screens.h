@@ -137,6 +137,28 @@ inline bool ReachMenu(Game& game) {
         "z", TopPage(0), [&](const Screen& s) { return ShowsLogo(s) || ShowsTitle(s) || demo(s); }, 2 * kSlowMs);
 }
 
+// The options page's item column.
+inline const std::vector<Rgb> kOptionsPlates(6, kYellow);
+inline Check OptionsPage(int litRow) { return Page(kOptionsPlates, litRow); }
+
+// On the options page: erases every record (question, fuse, explosion, done,
+// closed), as the page shows it.
+inline bool EraseEveryRecord(Game& game) {
+    auto pink = [](const Screen& s, int x, int y, int w, int h) { return Any(s, x, y, w, h, {255, 191, 191}, 30); };
+    auto idle = [pink](const Screen& shot) {
+        return OptionsPage(4)(shot) && AnyWhite(shot, 20, 400, 300, 20) && !pink(shot, 0, 370, 640, 100);
+    };
+    auto asking = [pink](const Screen& shot) { return pink(shot, 20, 440, 300, 20); };
+    auto burning = [pink](const Screen& shot) { return pink(shot, 20, 380, 200, 20) && !pink(shot, 20, 440, 300, 20); };
+    auto done = [pink](const Screen& shot) {
+        return OptionsPage(4)(shot) && AnyWhite(shot, 20, 440, 300, 20) && !pink(shot, 0, 370, 640, 100);
+    };
+    return GoToRow(game, kOptionsPlates, 4) && game.PressUntil("z", asking, idle) &&
+           game.PressUntil(
+               "z", [&](const Screen& shot) { return burning(shot) || done(shot); }, asking) &&
+           game.WaitFor(done, kSlowMs) && game.PressUntil("z", idle, done);
+}
+
 // The placeholder character select: its title bar and the first cell's face.
 inline bool CharaSelectShown(const Screen& s) {
     return Near(s.At(600, 18), Shown({32, 32, 72}), 3) && Near(s.At(26 + 80, 61 + 40), Shown({200, 200, 224}), 3);

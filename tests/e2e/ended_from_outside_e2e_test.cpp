@@ -1,7 +1,7 @@
 // The real program ended by something other than its player: a desktop's
-// logout (TERM), a terminal's Ctrl+C (INT) or its closing (HUP) end it as its
-// window's close button does, the high-score file saved; a window destroyed by
-// another X client ends it as a lost display does, the save files untouched.
+// logout (TERM), a terminal's Ctrl+C (INT) or its closing (HUP), and a window
+// destroyed by another X client, end it as its window's close button does,
+// the high-score file saved.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -237,37 +237,79 @@ TEST_F(EndedFromOutside, NoBoxHoldsTheEndAfterASignal) {
     ExpectEarlierSaves();
 }
 
-// Destroyed on the logo, and under the box that waits for the player; each
-// on a server of its own.
+// Destroyed on the logo of a first start, and under the box that waits for
+// the player; each on a server of its own. The game ends as its close button
+// ends it: exit code 0, the high-score file saved unless it could not be read
+// and nothing changed, the key bindings not (only a quit saves them).
 class DestroyedWindow : public EndedFromOutside, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(DestroyedWindow, EndsAsALostDisplayLeavingTheSaveFiles) {
+TEST_P(DestroyedWindow, EndsAsItsCloseButtonDoes) {
     const bool underBox = GetParam();
     const User user = underBox ? Unprivileged() : User{};
-    WriteEarlierSaves();
     if (underBox) {
+        WriteEarlierSaves();
         ASSERT_EQ(chmod(Save("HiScore.dat").c_str(), 0), 0);
         ASSERT_TRUE(GiveTo(user, folder_));
         if (Can(user, Save("HiScore.dat"), O_RDONLY)) GTEST_SKIP() << "a file of mode 000 stays readable to this user";
     }
     Game game(x_, folder_, Errors(), user);
+    std::string box;
     if (underBox) {
-        ASSERT_FALSE(game.WaitWindowTitled(kLoadCaption, kSlowMs).empty()) << ReadAll(Errors());
+        box = game.WaitWindowTitled(kLoadCaption, kSlowMs);
+        ASSERT_FALSE(box.empty()) << ReadAll(Errors());
     } else {
         ASSERT_TRUE(game.WaitWindow());
         ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs));
     }
     ASSERT_TRUE(Destroy(GameWindow(game)));
-    EXPECT_EQ(game.WaitExit(kSlowMs), kDisplayLostExitCode) << ReadAll(Errors());
+    if (underBox) {
+        // The box is a window of its own, still there for the player.
+        EXPECT_TRUE(WaitGone(game, kGameTitle));
+        EXPECT_EQ(game.WaitExit(2000), -1000) << "ended under the box: " << ReadAll(Errors());
+        EXPECT_TRUE(game.ShowsWindowTitled(kLoadCaption));
+        ASSERT_TRUE(game.Tap("Return", box));
+    }
+    EXPECT_EQ(game.WaitExit(kSlowMs), 0) << ReadAll(Errors());
     const std::string errors = ReadAll(Errors());
-    EXPECT_NE(errors.find(kLostDisplayLine), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(kLostDisplayLine), std::string::npos) << errors;
     EXPECT_EQ(errors.find("terminate"), std::string::npos) << errors;
-    ExpectEarlierSaves();
-    EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"HiScore.dat", "OptionData.dat", "keyData.dat"}));
+    if (underBox) {
+        struct stat st {};
+        ASSERT_EQ(stat(Save("HiScore.dat").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0u);
+        ExpectEarlierSaves();
+        EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"HiScore.dat", "OptionData.dat", "keyData.dat"}));
+    } else {
+        // A first start: the records, reset in memory, reach the file at the end.
+        EXPECT_EQ(ReadAll(Save("HiScore.dat")), ErasedTables(0));
+        EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"HiScore.dat", "OptionData.dat"}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Where, DestroyedWindow, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
     return std::string(info.param ? "UnderTheBox" : "OnTheLogo");
 });
+
+// Records erased on the options page reach the high-score file at the end of
+// the program, which a window destroyed by another program still is.
+TEST_F(EndedFromOutside, AWindowDestroyedAfterAnEraseLeavesTheErasedTablesSaved) {
+    WriteEarlierSaves();
+    Game game(x_, folder_, Errors());
+    ASSERT_TRUE(game.WaitWindow());
+    ASSERT_TRUE(ReachMenu(game)) << "the menu's top page";
+    ASSERT_TRUE(GoToRow(game, kTopPlates, 2));
+    ASSERT_TRUE(game.PressUntil("z", OptionsPage(0), TopPage(2), kSlowMs));
+    ASSERT_TRUE(EraseEveryRecord(game)) << "the erase on the options page";
+    ASSERT_EQ(ReadAll(Save("HiScore.dat")), earlier_.hiScore) << "written before the end";
+
+    ASSERT_TRUE(Destroy(GameWindow(game)));
+    EXPECT_EQ(game.WaitExit(kSlowMs), 0) << ReadAll(Errors());
+    const std::string errors = ReadAll(Errors());
+    EXPECT_EQ(errors.find(kLostDisplayLine), std::string::npos) << errors;
+    EXPECT_EQ(ReadAll(Save("HiScore.dat")), ErasedTables(RecordOf(earlier_.hiScore).lastRank));
+    // The erase wrote the options with the lowest COM level; only a quit saves the bindings.
+    EXPECT_EQ(ReadAll(Save("OptionData.dat")), "0 1 9 " + std::to_string(OptionCheck(9)) + " \r\n");
+    EXPECT_EQ(ReadAll(Save("keyData.dat")), earlier_.keys);
+}
 
 }  // namespace

@@ -10,22 +10,18 @@
 #include <vector>
 
 #include "framework/SaveData.h"
+#include "tests/e2e/Saves.h"
 #include "tests/e2e/Screens.h"
 
 namespace {
 
 using namespace e2e;
 
-bool AnyPink(const Screen& s, int x, int y, int w, int h) { return Any(s, x, y, w, h, {255, 191, 191}, 30); }
-
 // The frame-rate overlay at the bottom right.
 bool Overlay(const Screen& s) { return AnyWhite(s, 556, 458, 84, 22); }
 // The light-yellow score of the endless table's best row, right-aligned at 625.
 bool ScoreNearTheEdge(const Screen& s) { return Any(s, 610, 90, 17, 20, {255, 255, 127}, 40); }
 bool ScoreFarFromTheEdge(const Screen& s) { return Any(s, 540, 90, 60, 20, {255, 255, 127}, 40); }
-
-const std::vector<Rgb> kOptionsPlates(6, kYellow);
-Check OptionsPage(int litRow) { return Page(kOptionsPlates, litRow); }
 
 void WriteAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 std::string Bytes(const HiScoreRecord& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); }
@@ -115,20 +111,7 @@ TEST_F(MenuPages, OptionsFrameRateFullScreenAndEraseThenTheRecordsShowItAndTheFi
         kSlowMs))
         << "the options page after the switches, ウィンドウ highlighted";
 
-    // Erase every record: question, fuse, explosion, done, closed.
-    ASSERT_TRUE(GoToRow(game, kOptionsPlates, 4));
-    auto idle = [](const Screen& shot) {
-        return OptionsPage(4)(shot) && AnyWhite(shot, 20, 400, 300, 20) && !AnyPink(shot, 0, 370, 640, 100);
-    };
-    auto asking = [](const Screen& shot) { return AnyPink(shot, 20, 440, 300, 20); };
-    auto burning = [](const Screen& shot) { return AnyPink(shot, 20, 380, 200, 20) && !AnyPink(shot, 20, 440, 300, 20); };
-    auto done = [](const Screen& shot) {
-        return OptionsPage(4)(shot) && AnyWhite(shot, 20, 440, 300, 20) && !AnyPink(shot, 0, 370, 640, 100);
-    };
-    ASSERT_TRUE(game.PressUntil("z", asking, idle));
-    ASSERT_TRUE(game.PressUntil("z", [&](const Screen& shot) { return burning(shot) || done(shot); }, asking));
-    ASSERT_TRUE(game.WaitFor(done, kSlowMs)) << "the done message";
-    ASSERT_TRUE(game.PressUntil("z", idle, done));
+    ASSERT_TRUE(EraseEveryRecord(game));
 
     // Back to the top page, then the records: the erased table.
     ASSERT_TRUE(game.PressUntil("x", TopPage(0), OptionsPage(4), kSlowMs));
@@ -138,11 +121,7 @@ TEST_F(MenuPages, OptionsFrameRateFullScreenAndEraseThenTheRecordsShowItAndTheFi
     EXPECT_FALSE(ScoreFarFromTheEdge(s)) << "a one-digit 0 where seven digits stood";
 
     ASSERT_EQ(Quit(game), 0);
-    HiScoreRecord reset{};
-    for (auto& table : reset.names)
-        for (auto& name : table) std::memcpy(name, "NO-NAME   ", kNameBytes);
-    reset.lastRank = 3;
-    EXPECT_EQ(ReadAll(folder_ + "/SaveData/HiScore.dat"), Bytes(reset));
+    EXPECT_EQ(ReadAll(folder_ + "/SaveData/HiScore.dat"), ErasedTables(3));
     EXPECT_EQ(ReadAll(folder_ + "/SaveData/OptionData.dat"), OptionLine(0, 0, 9));
 }
 

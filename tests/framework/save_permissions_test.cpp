@@ -4,12 +4,23 @@
 // mode, and whether the game said so. Every save runs in a child process with
 // a time limit, as an unprivileged user where the test is the superuser.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "board/Music.h"
 #include "framework/Input.h"
@@ -265,6 +276,9 @@ TEST_F(SavePermissions, ThingsThatAreNotFilesAreNeitherReadNorWrittenNorReplaced
         {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0666) == 0; }, S_IFIFO},
         {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }, S_IFDIR},
         {"a link to a device", [](const std::string& p) { return symlink("/dev/null", p.c_str()) == 0; }, S_IFLNK},
+        // A save kept on a drive that is not mounted.
+        {"a link that points nowhere",
+         [](const std::string& p) { return symlink("../made-through-link", p.c_str()) == 0; }, S_IFLNK},
     };
     ASSERT_EQ(mkdir("OreBgm", 0755), 0);
     for (const Check& c : checks)
@@ -278,6 +292,7 @@ TEST_F(SavePermissions, ThingsThatAreNotFilesAreNeitherReadNorWrittenNorReplaced
             EXPECT_EQ(r.errors, c.errors);
             EXPECT_EQ(KindAt(c.path), t.kind);
             EXPECT_EQ(KindAt(std::string(c.path) + ".new"), 0u);
+            EXPECT_EQ(KindAt("made-through-link"), 0u);
         }
     struct stat st {};
     ASSERT_EQ(stat("/dev/null", &st), 0);
@@ -362,6 +377,315 @@ TEST_F(SavePermissions, ASaveFileThatIsALinkIsSavedWhereItPoints) {
         EXPECT_EQ(KindAt(real + ".new"), 0u);
         EXPECT_EQ(KindAt(std::string(f.path) + ".new"), 0u);
     }
+}
+
+// Who owns what below: the player, who saves (nobody when the test is the
+// superuser), another user of the machine, and the superuser.
+struct Ids {
+    int uid, gid;
+};
+const Ids kPlayer = getuid() == 0 ? Ids{child::kNobody, child::kNobody} : Ids{int(getuid()), int(getgid())};
+const Ids kOther = {4242, 4242};
+const Ids kOtherInPlayersGroup = {kOther.uid, kPlayer.gid};
+const Ids kPlayerInRootsGroup = {kPlayer.uid, 0};
+const Ids kRoot = {0, 0};
+
+// A folder, file or link and what it holds, as lstat and a read find it.
+struct Node {
+    std::string path;
+    mode_t kind;          // S_IFDIR, S_IFREG or S_IFLNK; 0 for nothing there
+    std::string content;  // a file's bytes, the path a link names
+    Ids owner;
+    int mode;  // permission bits; none for a link
+};
+
+// A small tmpfs over a folder in a mount namespace of a process of its own,
+// while this lives. The test and the saving child reach it through that
+// process's view of the game folder, made their current folder.
+class FullDisk {
+public:
+    FullDisk(const std::string& folder, const char* options) : gameFolder_(std::filesystem::current_path()) {
+        int ready[2], stop[2];
+        if (pipe(ready) != 0) return;
+        if (pipe(stop) != 0) return;
+        const std::string at = gameFolder_ + "/" + folder;
+        holder_ = fork();
+        if (holder_ == 0) {
+            close(ready[0]);
+            close(stop[1]);
+            const bool mounted = unshare(CLONE_NEWNS) == 0 &&
+                                 mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                                 mount("plinoa-full", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options) == 0;
+            if (mounted && write(ready[1], "m", 1) == 1) {
+                char c;
+                while (read(stop[0], &c, 1) < 0 && errno == EINTR) {
+                }
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(stop[0]);
+        stop_ = stop[1];
+        char c = 0;
+        const bool mounted = holder_ > 0 && read(ready[0], &c, 1) == 1;
+        close(ready[0]);
+        entered_ = mounted && chdir(("/proc/" + std::to_string(holder_) + "/root" + gameFolder_).c_str()) == 0;
+    }
+    ~FullDisk() {
+        if (chdir(gameFolder_.c_str()) != 0) ADD_FAILURE() << "back to " << gameFolder_;
+        if (stop_ >= 0) close(stop_);
+        if (holder_ > 0) waitpid(holder_, nullptr, 0);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    bool Entered() const { return entered_; }
+
+private:
+    std::string gameFolder_;
+    pid_t holder_ = -1;
+    int stop_ = -1;
+    bool entered_ = false;
+};
+
+// The situation of one save, made by the superuser (or by the test's own
+// user, where nothing in it needs another), and what it must look like after.
+class Scene {
+public:
+    Scene() = default;
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    void Folder(const std::string& path, Ids owner, int mode) {
+        ASSERT_TRUE(mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) << path;
+        Own(path, owner);
+        nodes_.push_back({path, S_IFDIR, "", owner, mode});
+    }
+    void File(const std::string& path, Ids owner, int mode, const std::string& bytes) {
+        ASSERT_TRUE(TempFolder::Write(path, bytes)) << path;
+        ASSERT_EQ(chmod(path.c_str(), mode_t(mode)), 0) << path;
+        Own(path, owner);
+        nodes_.push_back({path, S_IFREG, bytes, owner, mode});
+    }
+    void Link(const std::string& path, Ids owner, const std::string& target) {
+        ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+        Own(path, owner);
+        nodes_.push_back({path, S_IFLNK, target, owner, 0});
+    }
+    void Nothing(const std::string& path) { nodes_.push_back({path, 0, "", {}, 0}); }
+    // The folder, which must be the one the tmpfs is laid over, left without
+    // a free block or a free file.
+    void FillUp(const std::string& folder) {
+        for (int i = 0;; ++i) {
+            const std::string path = folder + "/filler" + std::to_string(i);
+            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd < 0) {
+                ASSERT_EQ(errno, ENOSPC) << path;
+                break;
+            }
+            const std::string block(4096, 'f');
+            std::string written;
+            for (ssize_t n; (n = write(fd, block.data(), block.size())) > 0;) written.append(block, 0, size_t(n));
+            close(fd);
+            nodes_.push_back({path, S_IFREG, written, kRoot, 0644});
+        }
+    }
+    void OnFullDisk(const std::string& folder, const char* options) {
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << folder;
+        disk_ = std::make_unique<FullDisk>(folder, options);
+        ASSERT_TRUE(disk_->Entered()) << "no tmpfs over " << folder;
+    }
+    // Folders get their modes once everything in them is made.
+    void Seal() {
+        for (const Node& n : nodes_)
+            if (n.kind == S_IFDIR) {
+                ASSERT_EQ(chmod(n.path.c_str(), mode_t(n.mode)), 0) << n.path;
+            }
+    }
+    ~Scene() {
+        for (const Node& n : nodes_)
+            if (n.kind == S_IFDIR) chmod(n.path.c_str(), 0755);
+    }
+    std::vector<Node>& Nodes() { return nodes_; }
+
+private:
+    static void Own(const std::string& path, Ids owner) {
+        if (getuid() == 0) {
+            ASSERT_EQ(lchown(path.c_str(), uid_t(owner.uid), gid_t(owner.gid)), 0) << path;
+        }
+    }
+    std::vector<Node> nodes_;
+    std::unique_ptr<FullDisk> disk_;  // last, so that it ends after the checks
+};
+
+// The node as it stands, in the form of Node.
+Node Found(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return {path, 0, "", {}, 0};
+    Node n{path, mode_t(st.st_mode & S_IFMT), "", {int(st.st_uid), int(st.st_gid)}, int(st.st_mode & 07777)};
+    if (S_ISLNK(st.st_mode)) {
+        char target[4096];
+        const ssize_t len = readlink(path.c_str(), target, sizeof target);
+        n.content.assign(target, size_t(len > 0 ? len : 0));
+        n.mode = 0;
+    } else if (S_ISREG(st.st_mode)) {
+        std::ifstream in(path, std::ios::binary);
+        n.content.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    return n;
+}
+
+std::string Describe(const Node& n) {
+    if (n.kind == 0) return "nothing";
+    char line[96];
+    std::snprintf(line, sizeof line, "%s of %d:%d, mode %04o, ",
+                  n.kind == S_IFDIR   ? "folder"
+                  : n.kind == S_IFLNK ? "link"
+                  : n.kind == S_IFREG ? "file"
+                                      : "other",
+                  n.owner.uid, n.owner.gid, unsigned(n.mode));
+    return line + (n.kind == S_IFDIR ? std::string()
+                                     : std::to_string(n.content.size()) + " bytes: " + n.content.substr(0, 40));
+}
+
+// Where the new content lands.
+enum class Lands { AT_THE_NAME, WHERE_THE_LINK_POINTS, NOWHERE };
+
+TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
+    const std::string mine = "the player's own\n";
+    struct Situation {
+        const char* what;
+        bool needsSuperuser;  // to give files away, or to mount
+        std::function<void(const SaveFile&, Scene&)> make;
+        std::function<bool(const SaveFile&)> limit;  // in the saving child, before it saves
+        Lands lands;
+    };
+    const auto elsewhere = [](const SaveFile& f) { return "Elsewhere/" + BaseName(f.path); };
+    // Another user's link to a file of the player's, in a save folder that user may write.
+    const auto othersLink = [&](Ids folderOwner, int folderMode) {
+        return [&, folderOwner, folderMode](const SaveFile& f, Scene& s) {
+            s.Folder("Home", kPlayer, 0755);
+            s.File("Home/mine", kPlayer, 0644, mine);
+            s.Folder(f.folder, folderOwner, folderMode);
+            s.Link(f.path, kOther, "../Home/mine");
+        };
+    };
+    // A link to the player's save file in a folder of the player's elsewhere.
+    const auto linkElsewhere = [&](Ids linkOwner) {
+        return [&, linkOwner](const SaveFile& f, Scene& s) {
+            s.Folder(f.folder, kPlayer, 0755);
+            s.Folder("Elsewhere", kPlayer, 0755);
+            s.File(elsewhere(f), kPlayer, 0640, f.oldBytes);
+            s.Link(f.path, linkOwner, "../" + elsewhere(f));
+        };
+    };
+    const auto sealedFolder = [](const SaveFile& f, Scene& s) {
+        s.Folder(f.folder, kPlayer, 0555);
+        s.File(f.path, kPlayer, 0644, f.oldBytes);
+    };
+    // A file-size limit this far from the new content's size.
+    const auto fileSizeLimit = [](long fromNewSize) {
+        return [fromNewSize](const SaveFile& f) {
+            const rlim_t bytes = rlim_t(long(f.newBytes.size()) + fromNewSize);
+            const rlimit limit{bytes, bytes};
+            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        };
+    };
+    const Situation situations[] = {
+        {"another user's link in a sticky folder that anyone may write", true, othersLink(kRoot, 01777), nullptr,
+         Lands::NOWHERE},
+        {"another user's link in a folder that the player's group may write", true,
+         othersLink(kOtherInPlayersGroup, 0775), nullptr, Lands::NOWHERE},
+        {"a link of the player's own", false, linkElsewhere(kPlayer), nullptr, Lands::WHERE_THE_LINK_POINTS},
+        {"a link of the superuser's", true, linkElsewhere(kRoot), nullptr, Lands::WHERE_THE_LINK_POINTS},
+        {"a link that points nowhere", false,
+         [&](const SaveFile& f, Scene& s) {
+             s.Folder(f.folder, kPlayer, 0755);
+             s.Folder("Elsewhere", kPlayer, 0755);
+             s.Link(f.path, kPlayer, "../" + elsewhere(f));
+             s.Nothing(elsewhere(f));
+         },
+         nullptr, Lands::NOWHERE},
+        {"another user's file that the player's group may write", true,
+         [&](const SaveFile& f, Scene& s) {
+             s.Folder(f.folder, kPlayer, 0755);
+             s.File(f.path, kOtherInPlayersGroup, 0664, f.oldBytes);
+         },
+         nullptr, Lands::AT_THE_NAME},
+        {"the player's file in a group the player is not in", true,
+         [&](const SaveFile& f, Scene& s) {
+             s.Folder(f.folder, kPlayer, 0755);
+             s.File(f.path, kPlayerInRootsGroup, 0664, f.oldBytes);
+         },
+         nullptr, Lands::AT_THE_NAME},
+        {"a full file system", true,
+         [&](const SaveFile& f, Scene& s) {
+             ASSERT_NO_FATAL_FAILURE(s.OnFullDisk(f.folder, "size=8k,nr_inodes=4,mode=0755"));
+             s.Folder(f.folder, kPlayer, 0755);
+             if (f.onlyCreated) s.Nothing(f.path);  // only made when missing
+             else s.File(f.path, kPlayer, 0644, f.oldBytes);
+             s.FillUp(f.folder);
+         },
+         nullptr, Lands::NOWHERE},
+        {"no descriptor left for a new file", false,
+         [&](const SaveFile& f, Scene& s) {
+             s.Folder(f.folder, kPlayer, 0755);
+             s.File(f.path, kPlayer, 0644, f.oldBytes);
+         },
+         [](const SaveFile&) {
+             // One for the old file, none for the new one beside it.
+             const int lowest = dup(0);
+             close(lowest);
+             rlimit limit{};
+             getrlimit(RLIMIT_NOFILE, &limit);
+             limit.rlim_cur = rlim_t(lowest + 1);
+             return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+         },
+         Lands::NOWHERE},
+        {"a folder that takes no new file, a file-size limit below the new content", false, sealedFolder,
+         fileSizeLimit(-1), Lands::NOWHERE},
+        {"a folder that takes no new file, a file-size limit of the new content", false, sealedFolder, fileSizeLimit(0),
+         Lands::AT_THE_NAME},
+    };
+    for (const SaveFile& f : SaveFiles())
+        for (const Situation& situation : situations) {
+            if (situation.needsSuperuser && getuid() != 0) continue;
+            SCOPED_TRACE(std::string(situation.what) + ", the " + f.name);
+            for (const char* folder : {f.folder, "Home", "Elsewhere"}) {
+                chmod(folder, 0755);
+                std::filesystem::remove_all(folder);
+            }
+            Scene scene;
+            ASSERT_NO_FATAL_FAILURE(situation.make(f, scene));
+            ASSERT_NO_FATAL_FAILURE(scene.Seal());
+
+            const child::Result r = child::Run(
+                [&] {
+                    if (situation.limit && !situation.limit(f)) return 126;
+                    return SaveInChild(f);
+                },
+                true);
+            ASSERT_FALSE(r.TimedOut());
+            ASSERT_NE(r.code, 125) << "the child could not become an unprivileged user";
+            ASSERT_NE(r.code, 126) << "no limit";
+
+            // The music configuration is only ever made where nothing stands.
+            const bool failed = situation.lands == Lands::NOWHERE && !f.onlyCreated;
+            EXPECT_EQ(r.errors, f.onFailure == Fallback::BOX && failed ? kSaveBox : "");
+            EXPECT_EQ(r.code, f.onFailure == Fallback::OPTIONS_IN_MEMORY && failed ? 1 : 0);
+            const std::string landing = situation.lands == Lands::AT_THE_NAME             ? f.path
+                                        : situation.lands == Lands::WHERE_THE_LINK_POINTS ? elsewhere(f)
+                                                                                          : "";
+            for (Node& expected : scene.Nodes()) {
+                if (expected.path == landing && !f.onlyCreated) expected.content = f.newBytes;
+                EXPECT_EQ(Describe(Found(expected.path)), Describe(expected)) << expected.path;
+                if (expected.kind != S_IFDIR) continue;
+                // Nothing else in the folder: no new file left beside the old one.
+                std::set<std::string> names;
+                for (const Node& n : scene.Nodes())
+                    if (n.kind != 0 && n.path.rfind(expected.path + "/", 0) == 0) names.insert(BaseName(n.path));
+                EXPECT_EQ(Entries(expected.path), names) << expected.path;
+            }
+        }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "framework/Ranking.h"
 #include "tests/framework/Fixture.h"
+#include "tests/support/Child.h"
 
 namespace {
 
@@ -161,34 +162,42 @@ ino_t InodeOf(const char* path) {
 }
 
 TEST_F(SaveData, UnreadableHiScoreFileIsKeptUnlessTheRunChangedTheRecord) {
-    Write(kHiScoreFile, std::string(576, '\x11'));
-    // Write-only: a file the player may not write at all is never replaced.
+    const std::string old(576, '\x11');
+    Write(kHiScoreFile, old);
+    // Write-only: a file the player may write but not read.
     ASSERT_EQ(chmod(kHiScoreFile, 0222), 0);
     ASSERT_EQ(chmod("SaveData", 0777), 0);
     const ino_t original = InodeOf(kHiScoreFile);
-    // A child that may not read the file; as the superuser it first becomes nobody.
-    const pid_t child = fork();
-    if (child == 0) {
-        if (getuid() == 0 && setuid(65534) != 0) _exit(10);
-        LoadHiScore();
-        if (!hiScoreFileStatus.unreadable) _exit(11);
-        SaveHiScore(hiScoreRecord);
-        if (InodeOf(kHiScoreFile) != original) _exit(12);  // replaced although nothing changed
-        gameState.playMode = MODE_ENDLESS;
-        gameState.scoreP1 = 10;
-        InsertHiScore();
-        SaveHiScore(hiScoreRecord);
-        _exit(InodeOf(kHiScoreFile) != original ? 0 : 13);
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "a run that ranked a game" : "a run that changed nothing");
+        // In a child that may not read the file (as the superuser it first becomes nobody).
+        const child::Result r = child::Run(
+            [changed] {
+                LoadHiScore();
+                if (!hiScoreFileStatus.unreadable) return 11;
+                if (changed) {
+                    gameState.playMode = MODE_ENDLESS;
+                    gameState.scoreP1 = 10;
+                    InsertHiScore();
+                }
+                SaveHiScore(hiScoreRecord);
+                return 0;
+            },
+            true);
+        EXPECT_EQ(r.code, 0) << r.errors;
+        struct stat st {};
+        ASSERT_EQ(stat(kHiScoreFile, &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0222u);
+        ASSERT_EQ(chmod(kHiScoreFile, 0644), 0);
+        const std::string now = Read(kHiScoreFile);
+        ASSERT_EQ(chmod(kHiScoreFile, 0222), 0);
+        if (changed) {
+            EXPECT_EQ(now.substr(0, 4), std::string("\x0a\0\0\0", 4));
+        } else {
+            EXPECT_EQ(now, old);
+            EXPECT_EQ(InodeOf(kHiScoreFile), original) << "replaced although nothing changed";
+        }
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    struct stat st {};
-    ASSERT_EQ(stat(kHiScoreFile, &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0222u);
-    ASSERT_EQ(chmod(kHiScoreFile, 0644), 0);
-    EXPECT_EQ(Read(kHiScoreFile).substr(0, 4), std::string("\x0a\0\0\0", 4));
 }
 
 TEST_F(SaveData, UnwritableHiScoreFileKeepsItsContent) {

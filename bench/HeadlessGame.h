@@ -1,21 +1,24 @@
 #pragma once
-// The game started as WinMain starts it, but headless: a scratch game folder
-// with the placeholder asset set, the kit without window or audio device, the
-// scripted clock, and the start-up settings and save files of the real program.
-#include <stdlib.h>
+// The game started by the program's own start-up, but headless: a scratch game
+// folder with the placeholder asset set, the kit without window or audio
+// device, and the scripted clock. Plinoa's pacing, by the frame loop's sleeps.
+//
+// With the real window title the game's one-copy lock (per network namespace)
+// would meet every copy of the game on the machine, so the process takes a
+// network namespace of its own before main. Where none can be made, a start
+// that another copy refuses is tried again for minutes, as the real-program
+// tests do.
+#include <errno.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
+#include <chrono>
 #include <string>
+#include <thread>
 
-#include "archive/ArchiveSettings.h"
-#include "build_config.h"
-#include "framework/SaveData.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
-#include "tests/support/HeadlessKit.h"
+#include "program/StartUp.h"
+#include "tests/support/OwnNetwork.h"
 #include "tests/support/TempFolder.h"
 #include "tools/genassets/AssetSet.h"
 
@@ -39,36 +42,20 @@ public:
             error_ = "cannot make SaveData in " + folder_.Root();
             return;
         }
-        support::PrepareHeadlessKit();
+        kit_test::Reset();
+        kit_test::UseHeadless(true);
         kit_test::SetClock(1000);
         kit_test::SetSleepAdvancesClock(sleepAdvancesClock);
-        SetWindowIconResource(3257);
-        SetScreenMode(640, 480, 16, 60);
-        ChangeWindowMode(1);
-        SetResetGraphicsOnModeChange(0);
-        SetRunWhenInactive(1);
-        SetLogFileOutput(0);
-        SetFlipWaitForVBlank(0);
-        SetUseArchives(1);
-        SetArchiveExtension("w58");
-        SetArchiveKey(PLINOA_ARCHIVE_KEY);
-        if (StartLibrary() != 0) {
-            error_ = "the kit did not start";
-            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(support::kRefusedStartsMs);
+        for (;;) {
+            started_ = StartGame(false);
+            if (started_ || network != support::Network::kShared || std::chrono::steady_clock::now() >= until) break;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
         }
-        started_ = true;
-        LoadHiScore();
-        LoadOptionData();
-        SetDefaultFontType(18);
-        SetDrawTarget(-2);
-        SetDefaultFontSize(20);
-        SetDefaultFontThickness(0);
+        if (!started_) error_ = "the kit did not start";
     }
     ~HeadlessGame() {
-        if (started_) {
-            SaveHiScore(hiScoreRecord);
-            EndLibrary();
-        }
+        if (started_) EndGame();
         kit_test::Reset();
     }
     HeadlessGame(const HeadlessGame&) = delete;
@@ -79,6 +66,9 @@ public:
     const std::string& Root() const { return folder_.Root(); }
 
 private:
+    // Before main, while the process has one thread.
+    static inline const support::Network network = support::EnterOwnNetwork(program_invocation_short_name);
+
     TempFolder folder_;  // the working folder while the game lives
     std::string error_;
     bool started_ = false;

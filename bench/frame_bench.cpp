@@ -22,6 +22,7 @@
 #include "bench/HeadlessGame.h"
 #include "board/C_2Player_Play.h"
 #include "framework/GameState.h"
+#include "framework/SaveData.h"
 #include "framework/SceneFade.h"
 #include "framework/SceneManager.h"
 #include "screens/C_Title.h"

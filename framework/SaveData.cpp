@@ -50,8 +50,10 @@ void ResetHiScore() {
     SaveOptionData();
 }
 
+bool HiScoreFileExists() { return FileExists(kHiScoreTestPath); }
+
 void LoadHiScore() {
-    if (!FileExists(kHiScoreTestPath)) {
+    if (!HiScoreFileExists()) {
         ResetHiScore();
         return;
     }

@@ -34,6 +34,9 @@ extern OptionData optionData;
 
 extern const char kEmptyName[kNameBytes];  // "NO-NAME   "
 
+// Whether anything stands under the high-score file's name (any kind of entry);
+// without it LoadHiScore starts the records afresh.
+bool HiScoreFileExists();
 void LoadHiScore();
 void SaveHiScore(HiScoreRecord& record);
 void ResetHiScore();

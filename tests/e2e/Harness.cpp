@@ -2,12 +2,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <linux/capability.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -18,9 +15,14 @@
 #include <cstring>
 #include <thread>
 
+#include "tests/support/OwnNetwork.h"
+
 namespace e2e {
 
 using support::ChildDefaults;
+using support::EnterOwnNetwork;
+using support::kRefusedStartsMs;
+using support::Network;
 using support::Reap;
 
 namespace {
@@ -33,9 +35,6 @@ int ElapsedMs(Clock::time_point since) {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// How long starts refused for another copy are tried again, where the test
-// has no network namespace of its own.
-constexpr int kRefusedStartsMs = 300000;
 // A press has reached the game once the window showed this many new pictures
 // after the first one that followed it: every frame reads the keys before it
 // draws. By then the game has also drawn what the press did.
@@ -46,51 +45,18 @@ constexpr int kStillMs = 3000;
 // Presses that go again come no closer together than this.
 constexpr int kPressGapMs = 250;
 
-enum Network { kShared, kOwn, kOwnWithUser };
-
-bool WriteFile(const char* path, const std::string& text) {
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
-    close(fd);
-    return ok;
-}
-
-// Before main, while the process has one thread (which a user namespace
-// needs): root makes a network namespace alone; another user inside a user
-// namespace of its own that maps its ids to themselves, so files keep their
-// owner.
-Network EnterOwnNetwork() {
-    if (unshare(CLONE_NEWNET) == 0) return kOwn;
-    const uid_t uid = geteuid();
-    const gid_t gid = getegid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return kShared;
-    WriteFile("/proc/self/setgroups", "deny");
-    WriteFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n");
-    WriteFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n");
-    // Inside it this process holds every capability, which would let it read
-    // files its user cannot (the game, started anew, has none): it drops them.
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct none[2] = {};
-    syscall(SYS_capset, &header, none);
-    return kOwnWithUser;
-}
-
 Network Setup() {
     // Screenshots write to the X server, which a test may end: a write to it
     // must fail, not end the test. Children get the default back.
     signal(SIGPIPE, SIG_IGN);
-    const Network n = EnterOwnNetwork();
-    if (n == kShared)
-        std::fprintf(stderr, "e2e: no network namespace could be made: another copy of the game may refuse a start, "
-                             "which is then tried again\n");
-    return n;
+    // Before main, while the process has one thread.
+    return EnterOwnNetwork("e2e");
 }
 const Network network = Setup();
 
 }  // namespace
 
-bool OwnNetwork() { return network != kShared; }
+bool OwnNetwork() { return network != Network::kShared; }
 
 Rgb Screen::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= w || y >= h) return {-1, -1, -1};
@@ -104,7 +70,7 @@ bool Near(Rgb a, Rgb b, int tolerance) {
 
 User Unprivileged() {
     // nobody and nogroup; a user namespace maps no other ids than the test's own
-    return geteuid() == 0 && network != kOwnWithUser ? User{65534, 65534} : User{};
+    return geteuid() == 0 && network != Network::kOwnWithUser ? User{65534, 65534} : User{};
 }
 
 bool Become(User user) {

@@ -395,8 +395,11 @@ void PrepareProcess() {
             close(opened);
         }
     }
-    // A write past the file-size limit fails as on a full disk, everywhere.
+    // A write past the file-size limit fails as on a full disk, everywhere;
+    // a write to a connection whose other end has gone (the display's, while
+    // it resets or dies) fails too, and the kit answers that failure itself.
     signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void Sleep(unsigned int ms) { kit::CurrentBackend().Sleep(ms); }

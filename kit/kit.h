@@ -84,8 +84,8 @@ int GetRandomUpTo(int max);
 
 // ---- services of the system ----
 // First of all, before any file or socket is opened: standard streams that are
-// closed are opened on /dev/null, and a write past the file-size limit fails
-// (SIGXFSZ ignored).
+// closed are opened on /dev/null, and a write past the file-size limit or to
+// a connection whose other end has gone fails (SIGXFSZ and SIGPIPE ignored).
 void PrepareProcess();
 // Until the clock has moved on by milliseconds from its reading now; sleeps, never spins.
 void Sleep(unsigned int milliseconds);

@@ -80,6 +80,25 @@ TEST(Process, AWritePastTheFileSizeLimitFailsAsOnAFullDisk) {
     EXPECT_EQ(r.code, 0) << "the write ended the process: " << r.errors;
 }
 
+// The display's connection, or any pipe, whose other end has gone: the write
+// fails and the kit answers that (a lost display ends with its message).
+TEST(Process, AWriteWhoseReaderHasGoneFailsInsteadOfEndingTheProcess) {
+    for (const bool socket : {true, false}) {
+        SCOPED_TRACE(socket ? "socket" : "pipe");
+        const child::Result r = child::Run([socket] {
+            signal(SIGPIPE, SIG_DFL);
+            PrepareProcess();
+            int fds[2];
+            if ((socket ? socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) : pipe2(fds, O_CLOEXEC)) != 0)
+                return 10;
+            close(fds[socket ? 1 : 0]);
+            const int end = fds[socket ? 0 : 1];
+            return write(end, "x", 1) == -1 && errno == EPIPE ? 0 : 11;
+        });
+        EXPECT_EQ(r.code, 0) << "the write ended the process: " << r.errors;
+    }
+}
+
 // Standard error of the child: a pipe or a socket, with room or full, and a
 // pipe that nobody reads. The kit's line (a message box without a window is
 // one) is written whole, or dropped at once; it never waits, nor ends the

@@ -1,10 +1,11 @@
 #pragma once
 // What the kit needs of the system under it: a window to present in, its
 // events, the keyboard and pads, a clock and sleeping, a message box and an
-// audio device. Two backends give it, each in a file of its own: the SDL one
-// (a real window and devices) and the headless one (scripted input and clock,
-// nothing on the screen, no audio device). StartLibrary picks one from the
-// table and keeps it until EndLibrary; everything else in the kit is shared.
+// audio device. Two backends give it, each in files of its own: the SDL one
+// (a real window and devices: backend_sdl.cpp and its parts, sdl_*.cpp) and
+// the headless one (scripted input and clock, nothing on the screen, no audio
+// device). StartLibrary picks one from the table and keeps it until
+// EndLibrary; everything else in the kit is shared.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a plain build, then AddressSanitizer + UndefinedBehaviorSanitizer,
-# each with warnings as errors (the presets of CMakePresets.json).
+# Checks the format, then builds and runs every test: a plain build, then AddressSanitizer +
+# UndefinedBehaviorSanitizer, each with warnings as errors (the presets of CMakePresets.json).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh --test
 jobs=$(nproc)
+
+# The house style first: it takes seconds, and says the command that formats.
+echo "== format"
+./scripts/format.sh --check
 
 # Tests that open a real window need a display; bring up our own when there is
 # none. (The real-program tests bring up one each.)

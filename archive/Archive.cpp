@@ -44,8 +44,7 @@ bool C_Archive::Directory(uint32_t offset, ArchiveDirectory* out) const {
     ArchiveDirectory d{offset, Load32(p + kDirParentOffset), Load32(p + kDirEntryCount),
                        Load32(p + kDirFirstEntryOffset)};
     // Every entry of the folder must lie inside the block.
-    uint64_t end = uint64_t(fileTable) + d.firstEntryOffset +
-                   uint64_t(d.entryCount) * FileEntrySize(header.version);
+    uint64_t end = uint64_t(fileTable) + d.firstEntryOffset + uint64_t(d.entryCount) * FileEntrySize(header.version);
     if (end > header.tableSize) return false;
     *out = d;
     return true;
@@ -121,8 +120,7 @@ bool OpenSteps(C_Archive* a, const char* keyString) {
     a->tableBlock.reset(new (std::nothrow) uint8_t[h.tableSize]);
     if (!a->tableBlock) return false;
     if (DiskSeek(s, int32_t(h.tableOffset), 0) != 0) return false;
-    if (!ReadScrambled(h.version >= 5 ? 0 : h.tableOffset, s, a->tableBlock.get(), h.tableSize, a->key))
-        return false;
+    if (!ReadScrambled(h.version >= 5 ? 0 : h.tableOffset, s, a->tableBlock.get(), h.tableSize, a->key)) return false;
     a->fileTable = h.fileTableOffset;
     a->directoryTable = h.directoryTableOffset;
     a->currentDirectory = 0;

@@ -12,8 +12,8 @@
 #include <string>
 
 constexpr int MAX_ARCHIVES = 4096;
-constexpr size_t kArchivePathMax = 255;     // full, archive and member paths
-constexpr size_t kSearchNameMax = 1023;     // one path component
+constexpr size_t kArchivePathMax = 255;  // full, archive and member paths
+constexpr size_t kSearchNameMax = 1023;  // one path component
 
 struct ArchiveHeader {
     uint16_t magic, version;
@@ -45,8 +45,8 @@ struct C_Archive {
     std::unique_ptr<uint8_t[]> tableBlock;
     uint32_t fileTable = 0, directoryTable = 0;  // offsets into tableBlock
     uint32_t currentDirectory = 0;               // offset in the directory table
-    std::string path;      // as the lookup named it
-    std::string hostPath;  // the file it was found as; members open it again
+    std::string path;                            // as the lookup named it
+    std::string hostPath;                        // the file it was found as; members open it again
     uint64_t fileSize = 0;
     ArchiveKey key{};
     bool open = false;

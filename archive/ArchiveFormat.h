@@ -18,29 +18,43 @@ constexpr uint32_t kPackedHeadSize = 9;  // unpackedSize, packedSize, marker
 
 // Header fields by offset.
 enum HeaderField : uint32_t {
-    kHeaderMagic = 0, kHeaderVersion = 2, kHeaderTableSize = 4, kHeaderDataOffset = 8,
-    kHeaderTableOffset = 12, kHeaderFileTableOffset = 16, kHeaderDirectoryTableOffset = 20,
+    kHeaderMagic = 0,
+    kHeaderVersion = 2,
+    kHeaderTableSize = 4,
+    kHeaderDataOffset = 8,
+    kHeaderTableOffset = 12,
+    kHeaderFileTableOffset = 16,
+    kHeaderDirectoryTableOffset = 20,
     kHeaderCodePage = 24,
 };
 // File-entry fields by offset.
 enum EntryField : uint32_t {
-    kEntryNameOffset = 0, kEntryAttributes = 4, kEntryCreationTime = 8, kEntryReservedTime = 16,
-    kEntryLastWriteTime = 24, kEntryDataOffset = 32, kEntryDataSize = 36, kEntryPackedSize = 40,
+    kEntryNameOffset = 0,
+    kEntryAttributes = 4,
+    kEntryCreationTime = 8,
+    kEntryReservedTime = 16,
+    kEntryLastWriteTime = 24,
+    kEntryDataOffset = 32,
+    kEntryDataSize = 36,
+    kEntryPackedSize = 40,
 };
 // Directory fields by offset.
 enum DirectoryField : uint32_t {
-    kDirReserved = 0, kDirParentOffset = 4, kDirEntryCount = 8, kDirFirstEntryOffset = 12,
+    kDirReserved = 0,
+    kDirParentOffset = 4,
+    kDirEntryCount = 8,
+    kDirFirstEntryOffset = 12,
 };
 
 enum CodePageType { CODE_PAGE_OTHER = 0, CODE_PAGE_SHIFT_JIS, CODE_PAGE_KOREAN, CODE_PAGE_BIG5, CODE_PAGE_GBK };
 
 inline int CodePageTypeOf(uint32_t codePage) {
     switch (codePage) {
-        case 932: return CODE_PAGE_SHIFT_JIS;
-        case 949: return CODE_PAGE_KOREAN;
-        case 950: return CODE_PAGE_BIG5;
-        case 936: return CODE_PAGE_GBK;
-        default: return CODE_PAGE_OTHER;
+    case 932: return CODE_PAGE_SHIFT_JIS;
+    case 949: return CODE_PAGE_KOREAN;
+    case 950: return CODE_PAGE_BIG5;
+    case 936: return CODE_PAGE_GBK;
+    default: return CODE_PAGE_OTHER;
     }
 }
 
@@ -55,7 +69,10 @@ inline uint32_t Load32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 inline uint64_t Load64(const uint8_t* p) { return Load32(p) | (uint64_t(Load32(p + 4)) << 32); }
-inline void Store16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void Store16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
 inline void Store32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }

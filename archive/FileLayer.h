@@ -7,9 +7,9 @@
 #include <string>
 
 // Sizes of the path buffers, terminator included.
-constexpr size_t kDirBufferSize = 260;     // DiskGetDir
+constexpr size_t kDirBufferSize = 260;        // DiskGetDir
 constexpr size_t kRoutedDirBufferSize = 256;  // RoutedGetDir
-constexpr size_t kFullPathSize = 260;      // ConvertFullPath's out
+constexpr size_t kFullPathSize = 260;         // ConvertFullPath's out
 
 struct DiskStream {
     int fileHandle;    // the system's file descriptor

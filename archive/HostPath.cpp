@@ -8,8 +8,8 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
-#include <unordered_map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }

@@ -40,8 +40,7 @@ void ApplyKeystream(size_t count, void* data, uint64_t position, const ArchiveKe
     for (size_t i = 0; i < count; ++i) p[i] ^= key.bytes[i];
 }
 
-bool ReadScrambled(int64_t position, StreamHandle diskStream, void* buffer, size_t length,
-                   const ArchiveKey& key) {
+bool ReadScrambled(int64_t position, StreamHandle diskStream, void* buffer, size_t length, const ArchiveKey& key) {
     if (position < 0) position = DiskTell(diskStream);
     if (length == 0) return true;
     if (DiskRead(buffer, length, 1, diskStream) != 1) return false;

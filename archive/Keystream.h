@@ -22,5 +22,4 @@ void ApplyKeystream(size_t count, void* data, uint64_t position, const ArchiveKe
 
 // Reads exactly length bytes from the disk stream's offset and unscrambles them
 // at position (-1: the stream's offset). False on a short read.
-bool ReadScrambled(int64_t position, StreamHandle diskStream, void* buffer, size_t length,
-                   const ArchiveKey& key);
+bool ReadScrambled(int64_t position, StreamHandle diskStream, void* buffer, size_t length, const ArchiveKey& key);

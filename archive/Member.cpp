@@ -13,9 +13,7 @@ uint64_t KeyPosition(const ArchiveMember& m, uint64_t k) {
     return m.archive->header.version >= 5 ? uint64_t(m.entry.dataSize) + k : m.base + k;
 }
 
-bool IsPacked(const ArchiveMember& m) {
-    return m.archive->header.version >= 2 && m.entry.packedSize != NOT_PACKED;
-}
+bool IsPacked(const ArchiveMember& m) { return m.archive->header.version >= 2 && m.entry.packedSize != NOT_PACKED; }
 
 bool Unpack(ArchiveMember* m) {
     uint32_t packedSize = m->entry.packedSize, dataSize = m->entry.dataSize;
@@ -65,8 +63,7 @@ size_t ReadArchiveMember(ArchiveMember* m, void* buffer, size_t byteCount) {
         memcpy(buffer, m->unpacked.get() + m->position, n);
     } else {
         uint64_t target = m->base + uint32_t(m->position);
-        if (uint64_t(DiskTell(m->diskStream)) != target && DiskSeek(m->diskStream, int32_t(target), 0) != 0)
-            return 0;
+        if (uint64_t(DiskTell(m->diskStream)) != target && DiskSeek(m->diskStream, int32_t(target), 0) != 0) return 0;
         // A short read delivers only what arrived, never bytes that were not read.
         n = DiskRead(buffer, 1, n, m->diskStream);
         ApplyKeystream(n, buffer, KeyPosition(*m, uint32_t(m->position)), m->archive->key);

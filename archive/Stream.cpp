@@ -21,12 +21,12 @@
 namespace {
 
 constexpr StreamFunctions kRoutedSet = {
-    RoutedOpen,    RoutedClose,     RoutedTell,    RoutedSeek,     RoutedRead,      RoutedEof,
+    RoutedOpen,      RoutedClose,     RoutedTell,   RoutedSeek,      RoutedRead,     RoutedEof,
     RoutedIdleCheck, RoutedChangeDir, RoutedGetDir, RoutedFindFirst, RoutedFindNext, RoutedFindClose,
 };
 constexpr StreamFunctions kDiskSet = {
-    DiskOpen,      DiskClose,     DiskTell,     DiskSeek,      DiskRead,      DiskEof,
-    DiskIdleCheck, DiskChangeDir, DiskGetDir,   DiskFindFirst, DiskFindNext,  DiskFindClose,
+    DiskOpen,      DiskClose,     DiskTell,   DiskSeek,      DiskRead,     DiskEof,
+    DiskIdleCheck, DiskChangeDir, DiskGetDir, DiskFindFirst, DiskFindNext, DiskFindClose,
 };
 
 StreamFunctions g_streamFunctions = kRoutedSet;
@@ -66,10 +66,9 @@ int ChangeStreamFunctions(const StreamFunctions* table) {
 int IsDefaultStreamFunctions() {
     const StreamFunctions& d = DefaultSet();
     const StreamFunctions& t = g_streamFunctions;
-    return t.open == d.open && t.close == d.close && t.tell == d.tell && t.seek == d.seek &&
-                   t.read == d.read && t.eof == d.eof && t.changeDir == d.changeDir &&
-                   t.getDir == d.getDir && t.findFirst == d.findFirst && t.findNext == d.findNext &&
-                   t.findClose == d.findClose
+    return t.open == d.open && t.close == d.close && t.tell == d.tell && t.seek == d.seek && t.read == d.read &&
+                   t.eof == d.eof && t.changeDir == d.changeDir && t.getDir == d.getDir && t.findFirst == d.findFirst &&
+                   t.findNext == d.findNext && t.findClose == d.findClose
                ? 1
                : 0;
 }
@@ -81,8 +80,8 @@ StreamOps* GetMemoryStreamOps() { return &g_memoryStreamOps; }
 int InitFileHandles() {
     if (g_fileHandlesReady) return -1;
     g_fileStreamOps = {StreamTell, StreamSeek, StreamRead, StreamEof, StreamIdleCheck, StreamClose};
-    g_memoryStreamOps = {TellMemoryStream,   SeekMemoryStream,      ReadMemoryStream,
-                         MemoryStreamEof,    MemoryStreamIdleCheck, CloseMemoryStream};
+    g_memoryStreamOps = {TellMemoryStream, SeekMemoryStream,      ReadMemoryStream,
+                         MemoryStreamEof,  MemoryStreamIdleCheck, CloseMemoryStream};
     g_fileHandlesReady = true;
     return 0;
 }
@@ -154,8 +153,7 @@ size_t DiskRead(void* buffer, size_t elementSize, size_t count, StreamHandle str
     size_t want = count * elementSize;
     size_t got = 0;
     while (got < want) {
-        ssize_t n = pread(s->fileHandle, static_cast<char*>(buffer) + got, want - got,
-                          off_t(s->position) + off_t(got));
+        ssize_t n = pread(s->fileHandle, static_cast<char*>(buffer) + got, want - got, off_t(s->position) + off_t(got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += size_t(n);

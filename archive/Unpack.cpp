@@ -49,24 +49,22 @@ int64_t UnpackLz(const uint8_t* block, size_t blockSize, uint8_t* out, size_t ou
         length += 4;
         size_t distance;
         switch (c & 3) {
-            case 0:
-                if (end - in < 1) return -1;
-                distance = size_t(in[0]) + 1;
-                in += 1;
-                break;
-            case 1:
-                if (end - in < 2) return -1;
-                distance = size_t(Load16(in)) + 1;
-                in += 2;
-                break;
-            case 2:
-                if (end - in < 3) return -1;
-                distance = (size_t(Load16(in)) | (size_t(in[2]) << 16)) + 1;
-                in += 3;
-                break;
-            default:
-                distance = previousDistance + 1;
-                break;
+        case 0:
+            if (end - in < 1) return -1;
+            distance = size_t(in[0]) + 1;
+            in += 1;
+            break;
+        case 1:
+            if (end - in < 2) return -1;
+            distance = size_t(Load16(in)) + 1;
+            in += 2;
+            break;
+        case 2:
+            if (end - in < 3) return -1;
+            distance = (size_t(Load16(in)) | (size_t(in[2]) << 16)) + 1;
+            in += 3;
+            break;
+        default: distance = previousDistance + 1; break;
         }
         previousDistance = distance;
         if (distance > size_t(o - out) || length > size_t(oend - o)) return -1;

@@ -24,10 +24,10 @@ public:
     }
     static double UnitScale(benchmark::TimeUnit u) {
         switch (u) {
-            case benchmark::kNanosecond: return 1e-9;
-            case benchmark::kMicrosecond: return 1e-6;
-            case benchmark::kMillisecond: return 1e-3;
-            default: return 1.0;
+        case benchmark::kNanosecond: return 1e-9;
+        case benchmark::kMicrosecond: return 1e-6;
+        case benchmark::kMillisecond: return 1e-3;
+        default: return 1.0;
         }
     }
     std::map<std::string, double> perIteration;  // seconds
@@ -41,8 +41,8 @@ inline int Main(int argc, char** argv, const std::vector<std::pair<std::string, 
     for (const auto& p : pairs) {
         auto a = rec.perIteration.find(p.first), b = rec.perIteration.find(p.second);
         if (a == rec.perIteration.end() || b == rec.perIteration.end()) continue;
-        std::printf("%-28s %10.3f us   %-28s %10.3f us   ratio ours/reference %.3f\n", p.first.c_str(),
-                    a->second * 1e6, p.second.c_str(), b->second * 1e6, a->second / b->second);
+        std::printf("%-28s %10.3f us   %-28s %10.3f us   ratio ours/reference %.3f\n", p.first.c_str(), a->second * 1e6,
+                    p.second.c_str(), b->second * 1e6, a->second / b->second);
     }
     benchmark::Shutdown();
     return 0;

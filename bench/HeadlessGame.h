@@ -27,8 +27,7 @@ public:
     // sleepAdvancesClock: the frame limiter's sleeps move the scripted clock
     // (and mix the sound they cover), so frames run 17, 17, 16 ms apart as in
     // the game; without it the clock stands and sleeps return at once.
-    explicit HeadlessGame(const char* name, bool sleepAdvancesClock = true)
-        : folder_(std::string("plinoa-") + name) {
+    explicit HeadlessGame(const char* name, bool sleepAdvancesClock = true) : folder_(std::string("plinoa-") + name) {
         if (folder_.Root().empty()) {
             error_ = "no scratch folder";
             return;

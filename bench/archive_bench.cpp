@@ -13,12 +13,12 @@
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -223,8 +223,8 @@ int main(int argc, char** argv) {
         printf("unpack / inflate %.2f (aim: 2 or more), unpack / memcpy %.2f\n", unpack / inflate, unpack / copy);
     auto a = rec.perIteration.find("BM_OpenMemberOf50MbArchive"), b = rec.perIteration.find("BM_OpenLooseFile");
     if (a != rec.perIteration.end() && b != rec.perIteration.end())
-        printf("open member %.2f us, open loose file %.2f us, member / loose %.2f (aim: 1 or less)\n",
-               a->second * 1e6, b->second * 1e6, a->second / b->second);
+        printf("open member %.2f us, open loose file %.2f us, member / loose %.2f (aim: 1 or less)\n", a->second * 1e6,
+               b->second * 1e6, a->second / b->second);
     benchmark::Shutdown();
     return 0;
 }

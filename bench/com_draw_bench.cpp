@@ -9,17 +9,17 @@
 #include "framework/GameState.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
-#include "tests/support/HeadlessKit.h"
 #include "tests/support/BoardAssets.h"
 #include "tests/support/BoardText.h"
+#include "tests/support/HeadlessKit.h"
 #include "tests/support/TempGame.h"
 
 namespace {
 
 // A mid-game stack twelve rows high with groups left to settle.
 const std::initializer_list<const char*> kStack = {
-    "..Y.R..", "G.YWRB.", "GRBWYBW", "RRBGYGW", "BWGGRYB", "WYBRRGY", "YBWRGBR",
-    "GRWBYWB", "BGYWRGY", "RWGYBRW", "WBRGWYG", "YGBRYBR",
+    "..Y.R..", "G.YWRB.", "GRBWYBW", "RRBGYGW", "BWGGRYB", "WYBRRGY",
+    "YBWRGBR", "GRWBYWB", "BGYWRGY", "RWGYBRW", "WBRGWYG", "YGBRYBR",
 };
 
 struct Scene {

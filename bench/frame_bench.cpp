@@ -32,8 +32,8 @@ namespace {
 
 // A mid-game stack twelve rows high.
 const std::initializer_list<const char*> kStack = {
-    "..Y.R..", "G.YWRB.", "GRBWYBW", "RRBGYGW", "BWGGRYB", "WYBRRGY", "YBWRGBR",
-    "GRWBYWB", "BGYWRGY", "RWGYBRW", "WBRGWYG", "YGBRYBR",
+    "..Y.R..", "G.YWRB.", "GRBWYBW", "RRBGYGW", "BWGGRYB", "WYBRRGY",
+    "YBWRGBR", "GRWBYWB", "BGYWRGY", "RWGYBRW", "WBRGWYG", "YGBRYBR",
 };
 
 // What one board's update moves in a frame of a chain step, set again before
@@ -192,7 +192,8 @@ void WholeFrame(benchmark::State& state, Which which) {
         state.ResumeTiming();
     }
     int draws = 0;
-    for (const kit::LogEntry& e : s.Draws()) draws += e.op == "DrawGraphic" || e.op == "DrawText" || e.op == "DrawRectangle";
+    for (const kit::LogEntry& e : s.Draws())
+        draws += e.op == "DrawGraphic" || e.op == "DrawText" || e.op == "DrawRectangle";
     state.counters["draws"] = draws;
 }
 

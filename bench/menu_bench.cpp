@@ -14,9 +14,9 @@
 #include "framework/SceneManager.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "screens/C_Menu.h"
 #include "tests/support/HeadlessKit.h"
 #include "tests/support/TempFolder.h"
-#include "screens/C_Menu.h"
 #include "tools/genassets/AssetSet.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 namespace {
 
-const char* kTexts[20] = {"SCORE 00012345", "ＮＥＸＴ", "LEVEL 12", "ＣＨＡＩＮ ５", "HP 15000",
-                          "ﾌﾟﾘﾉｱ", "1P", "2P", "TIME 02:59", "ポーズ", "WIN 3", "COM LEVEL 8",
-                          "READY", "GO!", "FPS 60.0", "つづける", "やめる", "ATTACK 1200",
-                          "★★★", "Ver_1.52"};
+const char* kTexts[20] = {"SCORE 00012345", "ＮＥＸＴ",    "LEVEL 12",    "ＣＨＡＩＮ ５", "HP 15000",
+                          "ﾌﾟﾘﾉｱ",          "1P",          "2P",          "TIME 02:59",    "ポーズ",
+                          "WIN 3",          "COM LEVEL 8", "READY",       "GO!",           "FPS 60.0",
+                          "つづける",       "やめる",      "ATTACK 1200", "★★★",           "Ver_1.52"};
 
 struct Assets {
     TempFolder dir{"plinoa-bench-render"};
@@ -60,7 +60,8 @@ void BM_OurRenderer(benchmark::State& state) {
         ClearDrawTarget();
         DrawGraphic(0, 0, a.bg1, 0);
         DrawGraphic(0, 0, a.bg2, 1);
-        for (int i = 0; i < 224; ++i) DrawGraphic(20 + (i % 14) * 26 + (i / 112) * 50, 60 + (i / 14 % 8) * 26 + (i / 112) * 200, a.block, 1);
+        for (int i = 0; i < 224; ++i)
+            DrawGraphic(20 + (i % 14) * 26 + (i / 112) * 50, 60 + (i / 14 % 8) * 26 + (i / 112) * 200, a.block, 1);
         for (int i = 0; i < 20; ++i) DrawDefaultText(10 + (i % 4) * 150, 10 + (i / 4) * 24, kTexts[i], white);
         benchmark::DoNotOptimize(kit_test::BackBuffer()[1000]);
     }
@@ -100,6 +101,4 @@ BENCHMARK(BM_SdlSoftwareBlit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return benchcompare::Main(argc, argv, {{"BM_OurRenderer", "BM_SdlSoftwareBlit"}});
-}
+int main(int argc, char** argv) { return benchcompare::Main(argc, argv, {{"BM_OurRenderer", "BM_SdlSoftwareBlit"}}); }

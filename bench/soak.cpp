@@ -369,15 +369,14 @@ int main(int argc, char** argv) {
             }
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("end: %ld frames in %.1f s, %.0f frames per second; games played %d, whole demo games %d\n",
-                    frames, seconds, double(frames) / (seconds > 0 ? seconds : 1e-9), director.Games(),
-                    director.Demos());
+        std::printf("end: %ld frames in %.1f s, %.0f frames per second; games played %d, whole demo games %d\n", frames,
+                    seconds, double(frames) / (seconds > 0 ? seconds : 1e-9), director.Games(), director.Demos());
         std::printf("resident at end: %ld kB\n", ResidentKb());
     }
     const Counts left = Live();
     std::printf("after the last scene: graphics %d sounds %d fonts %d\n", left.graphics, left.sounds, left.fonts);
-    std::printf("scene changes: %d, compared with an equal earlier change: %d, handle growth: %s\n", changes,
-                compared, grew ? "yes" : "none");
+    std::printf("scene changes: %d, compared with an equal earlier change: %d, handle growth: %s\n", changes, compared,
+                grew ? "yes" : "none");
     const bool leftOver = left.graphics != 0 || left.sounds != 0 || left.fonts != 0;
     return grew || leftOver ? 1 : 0;
 }

@@ -11,8 +11,8 @@
 
 #include "kit/kit.h"
 #include "kit/kit_test.h"
-#include "tests/support/HeadlessKit.h"
 #include "sound_files.h"
+#include "tests/support/HeadlessKit.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "kit/kit.h"
 #include "kit/kit_test.h"
-#include "tests/support/HeadlessKit.h"
 #include "kit/sjis.h"
+#include "tests/support/HeadlessKit.h"
 
 namespace {
 

@@ -73,8 +73,7 @@ void C_1Player_Play::Init() {
 }
 
 void C_1Player_Play::LoadSounds() {
-    LoadPlaySounds(bgmChoice, music, countSound, countEndSound, pauseSound, &timeOverSound,
-                   moveSound, decideSound);
+    LoadPlaySounds(bgmChoice, music, countSound, countEndSound, pauseSound, &timeOverSound, moveSound, decideSound);
 }
 
 bool C_1Player_Play::Update() {
@@ -100,9 +99,7 @@ bool C_1Player_Play::Update() {
         StepCounter();
         return false;
     }
-    case STATE_PAUSED:
-        UpdatePaused();
-        return false;
+    case STATE_PAUSED: UpdatePaused(); return false;
     case STATE_ENDED:
         ++countdown;
         if (Confirmed()) {
@@ -178,12 +175,10 @@ void C_1Player_Play::Draw() {
     for (int pass = 0; pass < 2; ++pass) {
         const int shift = pass == 0 ? 1 : 0;
         const unsigned colour = pass == 0 ? grey : white;
-        for (const Counter& c : kCounters)
-            DrawTextWithFont(360 + shift, c.y + shift, c.label, colour, fontLarge, 0);
+        for (const Counter& c : kCounters) DrawTextWithFont(360 + shift, c.y + shift, c.label, colour, fontLarge, 0);
         for (int i = 0; i < 3; ++i) {
             const int width = MeasureFormattedTextWithFont(fontLarge, "%d", values[i]);
-            DrawFormattedTextWithFont(600 + shift - width, kCounters[i].y + shift, colour, fontLarge,
-                                      "%d", values[i]);
+            DrawFormattedTextWithFont(600 + shift - width, kCounters[i].y + shift, colour, fontLarge, "%d", values[i]);
         }
     }
     DrawTimer();

@@ -37,8 +37,7 @@ public:
     std::shared_ptr<C_Image> background, watchBoard;
     int digits[10];
     std::shared_ptr<C_Image> colon, timeUpText, gameOverText;
-    std::shared_ptr<C_Sound> music, countSound, countEndSound, pauseSound, timeOverSound, moveSound,
-        decideSound;
+    std::shared_ptr<C_Sound> music, countSound, countEndSound, pauseSound, timeOverSound, moveSound, decideSound;
 
 private:
     void UpdatePaused();

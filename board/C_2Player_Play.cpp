@@ -91,8 +91,7 @@ void C_2Player_Play::Init() {
 void C_2Player_Play::LoadSounds() {
     // Later survival rounds keep the first round's music running.
     if (gameState.playMode == MODE_SURVIVAL && gameState.winsP1 != 0) return;
-    LoadPlaySounds(bgmChoice, music, countSound, countEndSound, pauseSound, nullptr, moveSound,
-                   decideSound);
+    LoadPlaySounds(bgmChoice, music, countSound, countEndSound, pauseSound, nullptr, moveSound, decideSound);
 }
 
 bool C_2Player_Play::Update() {
@@ -112,9 +111,7 @@ bool C_2Player_Play::Update() {
         ExchangeAttack();
         if (boardP1.CheckLose() || boardP2.CheckLose()) state = STATE_ENDED;
         return false;
-    case STATE_PAUSED:
-        UpdatePaused();
-        return false;
+    case STATE_PAUSED: UpdatePaused(); return false;
     case STATE_ENDED:
         ++countdown;
         if (Confirmed()) {
@@ -256,8 +253,7 @@ void C_2Player_Play::Draw() {
     const int comX[2] = {328, 327};
     const unsigned colours[2] = {grey, white};
     for (int pass = 0; pass < 2; ++pass) {
-        if (g.playMode == MODE_VS_2P)
-            DrawTextWithFont(comX[pass], 380, "2P", colours[pass], fontLarge, 0);
+        if (g.playMode == MODE_VS_2P) DrawTextWithFont(comX[pass], 380, "2P", colours[pass], fontLarge, 0);
         else
             DrawFormattedTextWithFont(comX[pass], 380, colours[pass], fontLarge,
                                       g.comLevelP2 < 10 ? "COMLv.　%d" : "COMLv. %d", g.comLevelP2);

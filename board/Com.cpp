@@ -122,12 +122,10 @@ const Weights kNextBlock = {10, 20, 10, 20, 10};
 const Weights kVertical = {20, 30, 1, 10, 10};
 
 // Colour of a scratch cell; off the board nothing matches.
-int ComColour(const int (&comCells)[7][16], int c, int r) {
-    return OnBoard(c, r) ? comCells[c][r] : -1;
-}
+int ComColour(const int (&comCells)[7][16], int c, int r) { return OnBoard(c, r) ? comCells[c][r] : -1; }
 
-void Evaluate(const int (&comCells)[7][16], const int (&comTop)[7], int freeCells, int c,
-              int colour, const Weights& w, int& score) {
+void Evaluate(const int (&comCells)[7][16], const int (&comTop)[7], int freeCells, int c, int colour, const Weights& w,
+              int& score) {
     const int t = freeCells;  // the block the new one rests on
     const int l = t - 1;      // the landing row
     auto match = [&](int col, int row) { return ComColour(comCells, col, row) == colour; };
@@ -163,9 +161,7 @@ void C_Field::EvalAdjacent(int c) {
     Evaluate(comCells, comTop, freeCells[c], c, queue[0], kAdjacent, comColumnScore[c]);
 }
 
-void C_Field::EvalTriples(int c) {
-    Evaluate(comCells, comTop, freeCells[c], c, queue[0], kTriples, comColumnScore[c]);
-}
+void C_Field::EvalTriples(int c) { Evaluate(comCells, comTop, freeCells[c], c, queue[0], kTriples, comColumnScore[c]); }
 
 void C_Field::EvalNextBlock(int c) {
     Evaluate(comCells, comTop, freeCells[c], c, queue[1], kNextBlock, comColumnScore[c]);
@@ -176,7 +172,7 @@ void C_Field::EvalVertical(int c) {
 }
 
 void C_Field::PlanCom() {
-    const PlanVariant& v = comLevel == 16 ? kLevel16Variant
+    const PlanVariant& v = comLevel == 16                       ? kLevel16Variant
                            : (character >= 0 && character < 12) ? kVariants[character]
                                                                 : kVariants[6];
     const int q = comLevel == 16 ? queue[1] : queue[0];
@@ -185,26 +181,22 @@ void C_Field::PlanCom() {
     if (v.settlesFirst) SimulateErase();
     for (int c = 0; c < kCols; ++c) {
         switch (v.evaluator) {
-            case EVAL_ADJACENT: EvalAdjacent(c); break;
-            case EVAL_TRIPLES: EvalTriples(c); break;
-            case EVAL_VERTICAL: EvalVertical(c); break;
-            case EVAL_NEXT_BLOCK: EvalNextBlock(c); break;
+        case EVAL_ADJACENT: EvalAdjacent(c); break;
+        case EVAL_TRIPLES: EvalTriples(c); break;
+        case EVAL_VERTICAL: EvalVertical(c); break;
+        case EVAL_NEXT_BLOCK: EvalNextBlock(c); break;
         }
         const int t = freeCells[c];
         // Drop bonus: the block would uncover q just below when a neighbour
         // erases, on the inner columns only.
         if (v.dropBonus && c >= 1 && c <= 5 && ComColour(comCells, c, t) != q) {
-            if (ComColour(comCells, c, t + 1) == q)
-                comColumnScore[c] += 1;
-            else if (ComColour(comCells, c, t + 2) == q &&
-                     ComColour(comCells, c, t) == ComColour(comCells, c, t + 1))
+            if (ComColour(comCells, c, t + 1) == q) comColumnScore[c] += 1;
+            else if (ComColour(comCells, c, t + 2) == q && ComColour(comCells, c, t) == ComColour(comCells, c, t + 1))
                 comColumnScore[c] += 1;
         }
         // Star bonus: star blocks of q that the landing block would touch.
         const int top = comTop[c];
-        auto starOf = [&](int col, int row) {
-            return ComColour(comCells, col, row) == q && comStars[col][row] != 0;
-        };
+        auto starOf = [&](int col, int row) { return ComColour(comCells, col, row) == q && comStars[col][row] != 0; };
         if (starOf(c, top)) comColumnScore[c] += 100;
         if (c > 0 && starOf(c - 1, top - 1)) comColumnScore[c] += 100;
         if (c < 6 && starOf(c + 1, top - 1)) comColumnScore[c] += 100;

@@ -68,8 +68,8 @@ void C_Field::LoadRoundAssets() {
     nextBack = image("NextBack.png");
     nextFrame = image("NextFrame.png");
     scoreBoard = image("ScoreBoard.png");
-    static const char* const kGuide[5] = {"GuideBar_B.png", "GuideBar_R.png", "GuideBar_W.png",
-                                          "GuideBar_G.png", "GuideBar_Y.png"};
+    static const char* const kGuide[5] = {"GuideBar_B.png", "GuideBar_R.png", "GuideBar_W.png", "GuideBar_G.png",
+                                          "GuideBar_Y.png"};
     for (int i = 0; i < 5; ++i) guideBars[i + 1] = image(kGuide[i]);
     faceBack = image("FaceBack.png");
     faceFrame = image("FaceFrame.png");
@@ -86,8 +86,8 @@ void C_Field::LoadRoundAssets() {
     DeletePlainHandles(numG, 10);
     DeletePlainHandles(numY, 10);
     DeletePlainHandles(miniNum, 10);
-    static const char* const kEffects[5] = {"Effect2_B.png", "Effect2_R.png", "Effect2_W.png",
-                                            "Effect2_G.png", "Effect2_Y.png"};
+    static const char* const kEffects[5] = {"Effect2_B.png", "Effect2_R.png", "Effect2_W.png", "Effect2_G.png",
+                                            "Effect2_Y.png"};
     for (int i = 0; i < 5; ++i)
         LoadGraphicCells((std::string(kDir) + kEffects[i]).c_str(), 8, 8, 1, 80, 80, eraseEffects[i]);
     LoadGraphicCells("Material/CG/InterFace/Num_R.png", 10, 10, 1, 16, 22, numR);
@@ -95,8 +95,7 @@ void C_Field::LoadRoundAssets() {
     LoadGraphicCells("Material/CG/InterFace/Num_Y.png", 10, 10, 1, 16, 22, numY);
     LoadGraphicCells("Material/CG/InterFace/MiniNum.png", 10, 10, 1, 10, 14, miniNum);
 
-    static const char* const kTexts[4] = {"Text_GameOver.png", "Text_Win.png", "Text_Lose.png",
-                                          "Text_Pause.png"};
+    static const char* const kTexts[4] = {"Text_GameOver.png", "Text_Win.png", "Text_Lose.png", "Text_Pause.png"};
     for (int i = 0; i < 4; ++i) textImages[i] = image(kTexts[i]);
 
     const int pan = playerNo * 1000 - 1500;
@@ -116,8 +115,7 @@ void C_Field::LoadRoundAssets() {
     }
 }
 
-void C_Field::NewGame(int handicap, int playerNo_, int seed, bool isCom_, bool versus_, int comLevel_,
-                      int playMode) {
+void C_Field::NewGame(int handicap, int playerNo_, int seed, bool isCom_, bool versus_, int comLevel_, int playMode) {
     shake = 0;
     isCom = isCom_;
     versus = versus_;
@@ -224,22 +222,15 @@ void C_Field::RunBoardState(bool rise) {
     case BOARD_RISING:
         if (rise) Rise();
         break;
-    case BOARD_ERASE_CHECK:
-        EraseGroups();
-        break;
-    case BOARD_ERASE_ANIMATION:
-        WaitAnimation(BOARD_GRAVITY);
-        break;
+    case BOARD_ERASE_CHECK: EraseGroups(); break;
+    case BOARD_ERASE_ANIMATION: WaitAnimation(BOARD_GRAVITY); break;
     case BOARD_GRAVITY:
         ApplyGravity();
         shake = 0;
         popupPoints = 0;
         break;
-    case BOARD_FALL_ANIMATION:
-        WaitAnimation(BOARD_ERASE_CHECK);
-        break;
-    default:
-        break;
+    case BOARD_FALL_ANIMATION: WaitAnimation(BOARD_ERASE_CHECK); break;
+    default: break;
     }
 }
 
@@ -298,9 +289,7 @@ void C_Field::UpdateLauncher() {
             status = STATUS_OUT_OF_HP;
         }
         break;
-    case LAUNCHER_FLYING:
-        MoveFlyingBlock();
-        break;
+    case LAUNCHER_FLYING: MoveFlyingBlock(); break;
     case LAUNCHER_LANDED:
         landWait -= 1;
         if (landWait <= 0) launcherState = LAUNCHER_TAKE_NEXT;
@@ -309,8 +298,7 @@ void C_Field::UpdateLauncher() {
         TakeNextBlock();
         launcherState = LAUNCHER_READY;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -333,10 +321,8 @@ void C_Field::MoveFlyingBlock() {
     const int t = TopRow(flyColumn);
     const int target = 26 * t - risePx + 85;
     if (flyY < target) {
-        if (flyY < target - 26)
-            flyY += 26;
-        else
-            flyY = target;
+        if (flyY < target - 26) flyY += 26;
+        else flyY = target;
         return;
     }
     if (t >= 1) {
@@ -405,8 +391,7 @@ void C_Field::MoveCursorRight() {
 }
 
 void C_Field::RiseFast() {
-    if (IsTopRowEmpty() && riseSpeed < 120 && boardState == BOARD_RISING)
-        riseAcc += (200 - riseSpeed) * handicapMulA;
+    if (IsTopRowEmpty() && riseSpeed < 120 && boardState == BOARD_RISING) riseAcc += (200 - riseSpeed) * handicapMulA;
 }
 
 // ---------------------------------------------------------------- rising stack
@@ -653,12 +638,8 @@ void C_Field::ApplyStarEffect() {
     }
     if (!abilities) return;
     switch (character) {
-    case 1:
-        Exchange(static_cast<int>(1200 * handicapMulA));
-        break;
-    case 2:
-        AddPoints(2 * incomingAttack / 3);
-        break;
+    case 1: Exchange(static_cast<int>(1200 * handicapMulA)); break;
+    case 2: AddPoints(2 * incomingAttack / 3); break;
     case 4: {
         const int v = otherColour();
         for (int r = 0; r <= 13; ++r) {
@@ -675,8 +656,7 @@ void C_Field::ApplyStarEffect() {
     case 9:
         if (hp <= 5000) AddPoints(static_cast<int>((chain + 1) * 200 * handicapMulA));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

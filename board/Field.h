@@ -21,7 +21,7 @@ public:
 
     // Values of status.
     enum : int {
-        STATUS_NEW = 0,        // set up, not yet played
+        STATUS_NEW = 0,  // set up, not yet played
         STATUS_PLAYING = 1,
         STATUS_OUT_OF_HP = 3,  // waits for the launcher to be ready before it loses
         STATUS_LOST = 4,
@@ -50,8 +50,7 @@ public:
     C_Field& operator=(const C_Field&) = delete;
 
     // ---- set-up ----
-    void NewGame(int handicap, int playerNo, int seed, bool isCom, bool versus, int comLevel,
-                 int playMode);
+    void NewGame(int handicap, int playerNo, int seed, bool isCom, bool versus, int comLevel, int playMode);
     void SetCharacter(int character);
     void ReleaseRoundImages();
 
@@ -177,8 +176,8 @@ public:
     int comMoveWait[17];
     int comAfterLaunch[17];
     int comLaunchWait[17];
-    std::shared_ptr<C_Image> fieldBack, fieldFrame, nextBack, nextFrame, faceBack, faceFrame,
-        scoreBoard, rensaImage, plusImage;
+    std::shared_ptr<C_Image> fieldBack, fieldFrame, nextBack, nextFrame, faceBack, faceFrame, scoreBoard, rensaImage,
+        plusImage;
     int numR[10];
     int numG[10];
     int numY[10];
@@ -198,8 +197,7 @@ public:
     std::shared_ptr<C_Image> counterImages[6];
     std::shared_ptr<C_Image> textImages[4];
     int eraseEffects[5][8];  // [colour - 1][frame]
-    std::shared_ptr<C_Sound> eraseSound, launchSound, moveSound, explosionSound, alertSound,
-        warningSound;
+    std::shared_ptr<C_Sound> eraseSound, launchSound, moveSound, explosionSound, alertSound, warningSound;
     std::shared_ptr<C_Sound> rensaSounds[10];  // [chain step - 1]
     bool erasing;
 

@@ -34,9 +34,9 @@ void DrawNumber(int value, int x, int y, int step, int maxDigits, const int (&di
 }
 
 struct Icon {
-    int image;   // index into counterImages
-    int units;   // value in attack units
-    int advance; // pixels to the next icon
+    int image;    // index into counterImages
+    int units;    // value in attack units
+    int advance;  // pixels to the next icon
 };
 
 const Icon kIcons[] = {
@@ -107,10 +107,8 @@ void C_Field::Draw(int s) {
         text = TEXT_PAUSE;
     } else if (roundOver) {
         const int mode = gameState.playMode;
-        if (mode == MODE_SURVIVAL || mode == MODE_VS_2P || mode == MODE_VS_COM)
-            text = hp > 0 ? TEXT_WIN : TEXT_LOSE;
-        else if (mode != MODE_SCORE_ATTACK)
-            text = TEXT_GAME_OVER;
+        if (mode == MODE_SURVIVAL || mode == MODE_VS_2P || mode == MODE_VS_COM) text = hp > 0 ? TEXT_WIN : TEXT_LOSE;
+        else if (mode != MODE_SCORE_ATTACK) text = TEXT_GAME_OVER;
     }
     if (text >= 0) DrawImage(x0, 150, textImages[text], 1);
 
@@ -182,7 +180,7 @@ void C_Field::DrawHpGauge() {
     // Taken after the clamp, so no value indexes outside the digits.
     const int v = int((hp + 9) / 100);
     DrawImage(112 * p + 103, 333, yellow ? hpYellow : hpGreen, 1);
-    const int (&digits)[10] = (v < 50 && blinkOn) ? numY : (v > 0 ? numG : numY);
+    const int(&digits)[10] = (v < 50 && blinkOn) ? numY : (v > 0 ? numG : numY);
     DrawNumber(v, 112 * p + 177, 344, 16, 3, digits);
 }
 
@@ -211,8 +209,7 @@ void C_Field::DrawIncomingAttack(int s) {
 
     if (s == PlayStates::STATE_PAUSED) return;
     if (shownIncoming < incomingAttack) {
-        const int step = diff > 500 ? 500 : diff > 200 ? 200 : diff > 100 ? 100 : diff > 50 ? 50
-                         : diff > 10 ? 10 : 1;
+        const int step = diff > 500 ? 500 : diff > 200 ? 200 : diff > 100 ? 100 : diff > 50 ? 50 : diff > 10 ? 10 : 1;
         shownIncoming += step * u;
         if (shownIncoming > incomingAttack) shownIncoming = incomingAttack;
     } else if (shownIncoming > incomingAttack) {

@@ -136,10 +136,10 @@ int ResolveBgmChoice(int choice, const OreBgmConfig& config) {
     return choice;
 }
 
-void LoadPlaySounds(int& bgmChoice, std::shared_ptr<C_Sound>& music,
-                    std::shared_ptr<C_Sound>& countSound, std::shared_ptr<C_Sound>& countEndSound,
-                    std::shared_ptr<C_Sound>& pauseSound, std::shared_ptr<C_Sound>* timeOverSound,
-                    std::shared_ptr<C_Sound>& moveSound, std::shared_ptr<C_Sound>& decideSound) {
+void LoadPlaySounds(int& bgmChoice, std::shared_ptr<C_Sound>& music, std::shared_ptr<C_Sound>& countSound,
+                    std::shared_ptr<C_Sound>& countEndSound, std::shared_ptr<C_Sound>& pauseSound,
+                    std::shared_ptr<C_Sound>* timeOverSound, std::shared_ptr<C_Sound>& moveSound,
+                    std::shared_ptr<C_Sound>& decideSound) {
     OreBgmConfig config;
     LoadOreBgmConfig(config);
     bgmChoice = ResolveBgmChoice(bgmChoice, config);

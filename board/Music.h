@@ -57,7 +57,7 @@ int ResolveBgmChoice(int choice, const OreBgmConfig& config);
 // The play scenes' sounds: reads the configuration, resolves bgmChoice, loads
 // and starts the looped music, then loads the effects in this order.
 // timeOverSound is null in the two-player scene, which has none.
-void LoadPlaySounds(int& bgmChoice, std::shared_ptr<C_Sound>& music,
-                    std::shared_ptr<C_Sound>& countSound, std::shared_ptr<C_Sound>& countEndSound,
-                    std::shared_ptr<C_Sound>& pauseSound, std::shared_ptr<C_Sound>* timeOverSound,
-                    std::shared_ptr<C_Sound>& moveSound, std::shared_ptr<C_Sound>& decideSound);
+void LoadPlaySounds(int& bgmChoice, std::shared_ptr<C_Sound>& music, std::shared_ptr<C_Sound>& countSound,
+                    std::shared_ptr<C_Sound>& countEndSound, std::shared_ptr<C_Sound>& pauseSound,
+                    std::shared_ptr<C_Sound>* timeOverSound, std::shared_ptr<C_Sound>& moveSound,
+                    std::shared_ptr<C_Sound>& decideSound);

@@ -34,19 +34,19 @@ struct GameState {
     bool abilitiesOn = true;
 
     // The partial resets, one per site that leaves a game or enters a screen.
-    void EnterTitle();                            // the demo's rules
+    void EnterTitle();  // the demo's rules
     void StartDemoGame(int character1, int character2);
     void LeaveTitleForMenu();
     void ConstructMenu();
-    void InitMenu();                              // abilities back on when no mode is chosen
-    void LeaveCharaSelect();                      // B on the first player's first step
-    void QuitOnePlayerPause();                    // pause item "quit" of one-player play
-    void QuitGameOver();                          // game-over item "quit", before the fade-out
-    void EndGameOverFadeOut(bool quitting);       // end of the game-over fade-out
-    void QuitResult();                            // result item "quit", before the fade-out
+    void InitMenu();                         // abilities back on when no mode is chosen
+    void LeaveCharaSelect();                 // B on the first player's first step
+    void QuitOnePlayerPause();               // pause item "quit" of one-player play
+    void QuitGameOver();                     // game-over item "quit", before the fade-out
+    void EndGameOverFadeOut(bool quitting);  // end of the game-over fade-out
+    void QuitResult();                       // result item "quit", before the fade-out
     void EndResultFadeOut(bool toMenu, bool quitting);
-    void LeaveTwoPlayerForMenu();                 // end of the two-player fade-out towards the menu
-    void ClearChoices();                          // characters, handicaps and COM levels to 0
+    void LeaveTwoPlayerForMenu();  // end of the two-player fade-out towards the menu
+    void ClearChoices();           // characters, handicaps and COM levels to 0
 };
 
 extern GameState gameState;

@@ -29,7 +29,7 @@ struct KeyBinding {
 class C_Input {
 public:
     KeyBinding bindings[kBindingCount] = {};
-    int padState[kPadCount] = {};      // index = pad number - 1
+    int padState[kPadCount] = {};  // index = pad number - 1
     int padStatePrev[kPadCount] = {};
     uint8_t keyState[kKeyCount] = {};
     uint8_t keyStatePrev[kKeyCount] = {};

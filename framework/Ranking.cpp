@@ -31,16 +31,25 @@ void InsertHiScore() {
     if (!TableOf(r, gameState.playMode, t)) return;
     int primary = 0, secondary = 0;
     switch (gameState.playMode) {
-    case MODE_ENDLESS: primary = gameState.scoreP1; secondary = gameState.playFrames; break;
-    case MODE_SCORE_ATTACK: primary = gameState.scoreP1; secondary = gameState.maxChain; break;
-    default: primary = gameState.winsP1; secondary = gameState.scoreP1; break;
+    case MODE_ENDLESS:
+        primary = gameState.scoreP1;
+        secondary = gameState.playFrames;
+        break;
+    case MODE_SCORE_ATTACK:
+        primary = gameState.scoreP1;
+        secondary = gameState.maxChain;
+        break;
+    default:
+        primary = gameState.winsP1;
+        secondary = gameState.scoreP1;
+        break;
     }
     int row = 0;
-    while (row < kRankRows && !(primary > t.primary[row] ||
-                                (primary == t.primary[row] && secondary > t.secondary[row])))
+    while (row < kRankRows &&
+           !(primary > t.primary[row] || (primary == t.primary[row] && secondary > t.secondary[row])))
         ++row;
     if (row == kRankRows) return;
-    char (*names)[kNameBytes] = r.names[t.nameTable];
+    char(*names)[kNameBytes] = r.names[t.nameTable];
     for (int i = kRankRows - 1; i > row; --i) {
         t.primary[i] = t.primary[i - 1];
         t.secondary[i] = t.secondary[i - 1];

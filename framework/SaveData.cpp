@@ -77,9 +77,7 @@ void SaveHiScore(HiScoreRecord& record) {
     if (!WriteFileReplacing(kHiScorePath, bytes)) ShowMessageBox(kNoSaveText, "セーブエラー");
 }
 
-int OptionCheck(int maxComLevel) {
-    return int((unsigned(maxComLevel) * 40503u + 7717u) % 65521u) ^ 0x2D5B;
-}
+int OptionCheck(int maxComLevel) { return int((unsigned(maxComLevel) * 40503u + 7717u) % 65521u) ^ 0x2D5B; }
 
 void LoadOptionData() {
     SaveFileIn in(kOptionPath);
@@ -97,8 +95,7 @@ void LoadOptionData() {
     int check;
     bool checkRead = static_cast<bool>(in >> check);
     const int level = optionData.maxComLevel;
-    if (!(level >= 9 && level <= 15 && checkRead && check == OptionCheck(level)))
-        optionData.maxComLevel = 9;
+    if (!(level >= 9 && level <= 15 && checkRead && check == OptionCheck(level))) optionData.maxComLevel = 9;
 }
 
 void SaveOptionData() {

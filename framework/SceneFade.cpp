@@ -54,10 +54,8 @@ FadeStep StepFade(C_Scene& scene) {
     case FADING_IN:
         if (FadeIn(scene)) scene.state = FADED_IN;
         return FadeStep::Fading;
-    case FADING_OUT:
-        return FadeOut(scene) ? FadeStep::Ended : FadeStep::Fading;
-    default:
-        return FadeStep::Running;
+    case FADING_OUT: return FadeOut(scene) ? FadeStep::Ended : FadeStep::Fading;
+    default: return FadeStep::Running;
     }
 }
 

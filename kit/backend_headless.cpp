@@ -1,8 +1,8 @@
 // The headless backend: no window and no devices. Tests script its keyboard,
 // pads and clock; sounds play into the null output, which the clock drives.
 #include "kit/backend.h"
-#include "kit/internal.h"
 #include "kit/hooks.h"
+#include "kit/internal.h"
 
 #include <vector>
 
@@ -36,9 +36,7 @@ public:
         if (h.sleepAdvances) kit::MoveHeadlessClock(int((unsigned(h.clockMs) + ms) & 0x7FFFFFFFu));
     }
 
-    void MessageBox(const std::string& text, const std::string& caption) override {
-        kit::PrintMessage(text, caption);
-    }
+    void MessageBox(const std::string& text, const std::string& caption) override { kit::PrintMessage(text, caption); }
 
     bool OpenAudio(int&, kit::MixCallback) override { return false; }
     bool ResumeAudio() override { return true; }

@@ -1,13 +1,13 @@
 // Start-up, frame presentation, input, clock, random numbers and the few system
 // services the game uses, over the backend that StartLibrary picks.
-#include "kit/kit.h"
-#include "kit/backend.h"
-#include "kit/internal.h"
-#include "kit/hooks.h"
-#include "kit/mt19937.h"
-#include "kit/sjis.h"
 #include "archive/HostPath.h"
 #include "archive/Stream.h"
+#include "kit/backend.h"
+#include "kit/hooks.h"
+#include "kit/internal.h"
+#include "kit/kit.h"
+#include "kit/mt19937.h"
+#include "kit/sjis.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,10 +20,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,7 +31,7 @@
 namespace {
 
 struct Core {
-    kit::WindowSettings settings;  // made before start
+    kit::WindowSettings settings;     // made before start
     kit::Backend* backend = nullptr;  // while started
     bool started = false;
     bool closed = false;
@@ -126,8 +126,7 @@ bool TakeInstanceLock(const std::string& title) {
     }
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    int n = snprintf(addr.sun_path + 1, sizeof addr.sun_path - 1, "plinoa-instance-%016llx",
-                     (unsigned long long)h);
+    int n = snprintf(addr.sun_path + 1, sizeof addr.sun_path - 1, "plinoa-instance-%016llx", (unsigned long long)h);
     socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n);
     if (bind(s, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
         if (errno == EADDRINUSE) kit::FailStart("another copy is already running", "");
@@ -250,9 +249,7 @@ int SetWindowIconResource(int resourceId) {
     return 0;
 }
 int SetScreenMode(int width, int height, int colorBits, int) {
-    return (width == kit::kScreenW && height == kit::kScreenH && (colorBits == 16 || colorBits == 32))
-               ? 0
-               : -1;
+    return (width == kit::kScreenW && height == kit::kScreenH && (colorBits == 16 || colorBits == 32)) ? 0 : -1;
 }
 int ChangeWindowMode(int windowed) {
     g.settings.windowed = windowed != 0;

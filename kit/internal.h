@@ -51,8 +51,7 @@ private:
 
 // Blends an 8-bit coverage mask of a colour at (x, y), clipped to the screen,
 // through the blend mode and the brightness (text uses it).
-void BlitCoverage(int x, int y, const uint8_t* coverage, int w, int h, int pitch, uint8_t r,
-                  uint8_t g, uint8_t b);
+void BlitCoverage(int x, int y, const uint8_t* coverage, int w, int h, int pitch, uint8_t r, uint8_t g, uint8_t b);
 
 // 565 <-> 8-bit channels, the same way everywhere.
 inline void Unpack565(uint32_t c, uint8_t& r, uint8_t& g, uint8_t& b) {
@@ -61,9 +60,7 @@ inline void Unpack565(uint32_t c, uint8_t& r, uint8_t& g, uint8_t& b) {
     g = uint8_t((g6 << 2) | (g6 >> 4));
     b = uint8_t((b5 << 3) | (b5 >> 2));
 }
-inline uint16_t Pack565(int r, int g, int b) {
-    return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
+inline uint16_t Pack565(int r, int g, int b) { return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
 
 // The call log (kit/hooks.h). Cheap when off.
 struct LogEntry;

@@ -40,18 +40,18 @@ int SetBlendMode(int mode, int param);  // 0 none, 1 alpha
 
 // ---- images ----
 int LoadGraphicFile(const char* path, int reverse = 0);
-int LoadGraphicCells(const char* path, int cellCount, int columns, int rows, int cellWidth,
-                     int cellHeight, int* handles, int reverse = 0);
+int LoadGraphicCells(const char* path, int cellCount, int columns, int rows, int cellWidth, int cellHeight,
+                     int* handles, int reverse = 0);
 int CreateSubGraphic(int x, int y, int width, int height, int sourceGraphic);
 int GetGraphicSize(int graphic, int* width, int* height);
 int DeleteHandle(int handle);  // graphic or sound
 
 // ---- text ----
-int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType,
-                       int charSet = -1, int edgeSize = -1, int italic = 0, int handle = -1);
+int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType, int charSet = -1, int edgeSize = -1,
+                       int italic = 0, int handle = -1);
 int DeleteFontHandle(int font);
-int DrawTextWithFont(int x, int y, const char* text, unsigned int color, int font,
-                     unsigned int edgeColor = 0, int vertical = 0);
+int DrawTextWithFont(int x, int y, const char* text, unsigned int color, int font, unsigned int edgeColor = 0,
+                     int vertical = 0);
 int DrawFormattedTextWithFont(int x, int y, unsigned int color, int font, const char* format, ...);
 int MeasureFormattedTextWithFont(int font, const char* format, ...);
 int DrawDefaultText(int x, int y, const char* text, unsigned int color, unsigned int edgeColor = 0);
@@ -67,8 +67,8 @@ int SetSoundLoadType(int type);
 int LoadSoundFile(const char* path, int bufferCount = 3, int unionHandle = -1);
 int PlaySoundHandle(int sound, int playType, int fromTop = 1);
 int StopSoundHandle(int sound);
-int IsSoundHandlePlaying(int sound);  // 1, 0, -1 bad handle
-int SetSoundHandlePan(int pan, int sound);  // -10000 left .. 10000 right
+int IsSoundHandlePlaying(int sound);                       // 1, 0, -1 bad handle
+int SetSoundHandlePan(int pan, int sound);                 // -10000 left .. 10000 right
 int SetSoundHandleLoopStart(int milliseconds, int sound);  // -1 none
 
 // ---- input ----

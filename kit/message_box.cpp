@@ -58,8 +58,7 @@ std::vector<uint16_t> PaintBox(const BoxLayout& b) {
     DrawRectangle(0, 0, b.width, b.height, Colour(kBoxBack), 1);
     const int font = CreateFontToHandle(kBoxFontFace, kBoxFontSize, 0, 18);
     for (size_t i = 0; i < b.lines.size(); ++i)
-        DrawTextWithFont(kBoxMargin, kBoxMargin + int(i) * kBoxLineHeight, b.lines[i].c_str(), Colour(kBoxInk),
-                         font);
+        DrawTextWithFont(kBoxMargin, kBoxMargin + int(i) * kBoxLineHeight, b.lines[i].c_str(), Colour(kBoxInk), font);
     DrawRectangle(b.buttonX, b.buttonY, b.buttonX + kBoxButtonW, b.buttonY + kBoxButtonH, Colour(kBoxButtonEdge), 1);
     DrawRectangle(b.buttonX + 1, b.buttonY + 1, b.buttonX + kBoxButtonW - 1, b.buttonY + kBoxButtonH - 1,
                   Colour(kBoxButtonFace), 1);

@@ -1,9 +1,9 @@
 // Software renderer into the RGB565 back buffer, graphic handles and PNG loading.
-#include "kit/kit.h"
-#include "kit/internal.h"
-#include "kit/hooks.h"
 #include "archive/HostPath.h"
 #include "archive/Stream.h"
+#include "kit/hooks.h"
+#include "kit/internal.h"
+#include "kit/kit.h"
 
 #include <png.h>
 
@@ -92,8 +92,7 @@ void FreeGraphic(int handle) {
 // ---- logging ----
 kit::CallLog g_log;
 
-void Log(const char* op, const std::string& text, int handle, int x, int y, int a, int b,
-         unsigned color, int result) {
+void Log(const char* op, const std::string& text, int handle, int x, int y, int a, int b, unsigned color, int result) {
     if (!g_log.on) return;
     kit::LogEntry e;
     e.op = op;
@@ -136,9 +135,7 @@ constexpr uint64_t kSpreadMask = 0x0000F800'07E0001Full;
 inline uint64_t Spread(uint32_t c) {
     return (c & 0x1Fu) | (uint64_t(c & 0x7E0u) << 16) | (uint64_t(c & 0xF800u) << 32);
 }
-inline uint16_t Unspread(uint64_t v) {
-    return uint16_t((v & 0x1Fu) | ((v >> 16) & 0x7E0u) | ((v >> 32) & 0xF800u));
-}
+inline uint16_t Unspread(uint64_t v) { return uint16_t((v & 0x1Fu) | ((v >> 16) & 0x7E0u) | ((v >> 32) & 0xF800u)); }
 // src * k / 256 + dst * (256 - a) / 256 with k, a in 0..256.
 inline uint16_t Blend(uint16_t src, uint16_t dst, uint32_t k, uint32_t a) {
     uint64_t v = (Spread(src) * k + Spread(dst) * (256u - a)) >> 8;
@@ -157,16 +154,22 @@ bool ClipBox(int x, int y, int w, int h, Clip& c) {
     c.dy = y;
     c.w = w;
     c.h = h;
-    if (c.dx < 0) { c.sx = -c.dx; c.w += c.dx; c.dx = 0; }
-    if (c.dy < 0) { c.sy = -c.dy; c.h += c.dy; c.dy = 0; }
+    if (c.dx < 0) {
+        c.sx = -c.dx;
+        c.w += c.dx;
+        c.dx = 0;
+    }
+    if (c.dy < 0) {
+        c.sy = -c.dy;
+        c.h += c.dy;
+        c.dy = 0;
+    }
     if (c.dx + c.w > g_target.w) c.w = g_target.w - c.dx;
     if (c.dy + c.h > g_target.h) c.h = g_target.h - c.dy;
     return c.w > 0 && c.h > 0;
 }
 
-bool FullBright() {
-    return g_state.bright[0] == 255 && g_state.bright[1] == 255 && g_state.bright[2] == 255;
-}
+bool FullBright() { return g_state.bright[0] == 255 && g_state.bright[1] == 255 && g_state.bright[2] == 255; }
 
 // Overall weight of a draw from the blend mode: 255 when not blending.
 uint32_t BlendWeight() { return g_state.blendMode == 1 ? uint32_t(g_state.blendParam) : 255u; }
@@ -260,8 +263,7 @@ void DrawImageRect(const Graphic& gr, int x, int y, bool useAlpha) {
             uint32_t r = Div255(uint32_t(g_lut5[s >> 11]) * uint32_t(br));
             uint32_t g = Div255(uint32_t(g_lut6[(s >> 5) & 63]) * uint32_t(bg));
             uint32_t b = Div255(uint32_t(g_lut5[s & 31]) * uint32_t(bb));
-            dst[i] = a == 255 ? uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3))
-                              : Mix(dst[i], r, g, b, a);
+            dst[i] = a == 255 ? uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)) : Mix(dst[i], r, g, b, a);
         }
     }
 }
@@ -406,8 +408,7 @@ std::shared_ptr<Image> LoadImage(const char* path) {
         if (!kit::TryResize(img->alpha, img->px.size())) return nullptr;
         for (size_t i = 0; i < img->alpha.size(); ++i) img->alpha[i] = rgba[i * 4 + 3];
     }
-    if (!img->alpha.empty() &&
-        std::all_of(img->alpha.begin(), img->alpha.end(), [](uint8_t a) { return a == 255; }))
+    if (!img->alpha.empty() && std::all_of(img->alpha.begin(), img->alpha.end(), [](uint8_t a) { return a == 255; }))
         img->alpha.clear();
     return img;
 }
@@ -435,8 +436,7 @@ void LogCall(const LogEntry& e) {
 }
 CallLog& Calls() { return g_log; }
 
-void BlitCoverage(int x, int y, const uint8_t* coverage, int w, int h, int pitch, uint8_t r8,
-                  uint8_t g8, uint8_t b8) {
+void BlitCoverage(int x, int y, const uint8_t* coverage, int w, int h, int pitch, uint8_t r8, uint8_t g8, uint8_t b8) {
     Clip c;
     if (!coverage || !ClipBox(x, y, w, h, c)) return;
     uint32_t weight = BlendWeight();
@@ -538,32 +538,29 @@ int LoadGraphicFile(const char* path, int) {
     return h;
 }
 
-int LoadGraphicCells(const char* path, int cellCount, int columns, int rows, int cellWidth,
-                     int cellHeight, int* handles, int) {
+int LoadGraphicCells(const char* path, int cellCount, int columns, int rows, int cellWidth, int cellHeight,
+                     int* handles, int) {
     std::shared_ptr<Image> img;
     bool shapeOk = cellCount > 0 && columns > 0 && rows > 0 && cellWidth > 0 && cellHeight > 0 &&
                    int64_t(columns) * rows >= cellCount;
     if (shapeOk) img = LoadImage(path);
-    if (img && (int64_t(columns) * cellWidth > img->w || int64_t(rows) * cellHeight > img->h))
-        img.reset();
+    if (img && (int64_t(columns) * cellWidth > img->w || int64_t(rows) * cellHeight > img->h)) img.reset();
     int result = img && handles ? 0 : -1;
     if (handles && cellCount > 0) {
         for (int i = 0; i < cellCount; ++i) handles[i] = -1;
         if (img)
             for (int i = 0; i < cellCount; ++i)
-                handles[i] = NewGraphic(img, (i % columns) * cellWidth, (i / columns) * cellHeight,
-                                        cellWidth, cellHeight);
+                handles[i] =
+                    NewGraphic(img, (i % columns) * cellWidth, (i / columns) * cellHeight, cellWidth, cellHeight);
     }
-    Log("LoadGraphicCells", path ? path : "", handles && cellCount > 0 ? handles[0] : -1, columns,
-        rows, cellCount, cellWidth, 0, result);
+    Log("LoadGraphicCells", path ? path : "", handles && cellCount > 0 ? handles[0] : -1, columns, rows, cellCount,
+        cellWidth, 0, result);
     return result;
 }
 
 int CreateSubGraphic(int x, int y, int width, int height, int sourceGraphic) {
     Graphic* src = FindGraphic(sourceGraphic);
-    if (!src || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > src->w ||
-        y + height > src->h)
-        return -1;
+    if (!src || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > src->w || y + height > src->h) return -1;
     return NewGraphic(src->img, src->x0 + x, src->y0 + y, width, height);
 }
 

@@ -37,8 +37,10 @@ std::string CP932ToUtf8(const std::string& cp932) {
     std::string result;
     for (char32_t cp : CP932ToCodePoints(cp932.data(), cp932.size())) {
         if (cp < 0x80) result += char(cp);
-        else if (cp < 0x800) { result += char(0xC0 | (cp >> 6)); result += char(0x80 | (cp & 63)); }
-        else if (cp < 0x10000) {
+        else if (cp < 0x800) {
+            result += char(0xC0 | (cp >> 6));
+            result += char(0x80 | (cp & 63));
+        } else if (cp < 0x10000) {
             result += char(0xE0 | (cp >> 12));
             result += char(0x80 | ((cp >> 6) & 63));
             result += char(0x80 | (cp & 63));

@@ -82,8 +82,7 @@ bool WithDataChunkToTheEnd(const std::string& bytes, std::string& out) {
 }  // namespace
 
 bool LooksLikeWav(const std::string& head) {
-    return head.size() >= 12 && memcmp(head.data(), "RIFF", 4) == 0 &&
-           memcmp(head.data() + 8, "WAVE", 4) == 0;
+    return head.size() >= 12 && memcmp(head.data(), "RIFF", 4) == 0 && memcmp(head.data() + 8, "WAVE", 4) == 0;
 }
 
 WavSamples::~WavSamples() {
@@ -143,8 +142,7 @@ bool WavSamples::Decode(const std::string& bytes) {
 
 size_t OggReader::ReadCb(void* buffer, size_t size, size_t count, void* self) {
     auto* r = static_cast<OggReader*>(self);
-    return r->memory_ ? ReadMemoryStream(buffer, size, count, r->stream_)
-                      : StreamRead(buffer, size, count, r->stream_);
+    return r->memory_ ? ReadMemoryStream(buffer, size, count, r->stream_) : StreamRead(buffer, size, count, r->stream_);
 }
 int OggReader::SeekCb(void* self, ogg_int64_t offset, int whence) {
     auto* r = static_cast<OggReader*>(self);

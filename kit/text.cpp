@@ -22,9 +22,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kit/hooks.h"
 #include "kit/internal.h"
 #include "kit/kit.h"
-#include "kit/hooks.h"
 #include "kit/sjis.h"
 
 namespace {
@@ -52,7 +52,7 @@ struct Font {
     int baseline = 0;
     int edge = 0;  // edge width in pixels, 0 = none
     // Glyphs by code point (CP932 decodes into the BMP): 256 pages of 256, made on use.
-    std::unique_ptr<std::unique_ptr<Glyph[]>[]> pages{new std::unique_ptr<Glyph[]>[256]};
+    std::unique_ptr<std::unique_ptr<Glyph[]>[]> pages { new std::unique_ptr<Glyph[]>[ 256 ] };
     std::unique_ptr<bool[]> rendered{new bool[65536]()};
 };
 
@@ -71,8 +71,7 @@ FT_Face LoadFace(const std::string& familyUtf8) {
     if (!g.ft) return nullptr;
     FcPattern* pat = FcPatternCreate();
     if (!pat) return nullptr;
-    if (!familyUtf8.empty())
-        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyUtf8.c_str()));
+    if (!familyUtf8.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyUtf8.c_str()));
     // Names this machine lacks (the game asks for a Windows face) land on the
     // Gothic face rather than on whatever the system's default sans is.
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFallbackFamily));
@@ -341,8 +340,7 @@ int DeleteFontHandle(int font) {
     return 0;
 }
 
-int DrawTextWithFont(int x, int y, const char* text, unsigned int color, int font,
-                     unsigned int edgeColor, int) {
+int DrawTextWithFont(int x, int y, const char* text, unsigned int color, int font, unsigned int edgeColor, int) {
     if (font == -1) return -1;  // -1 is a failed font, never the default one
     return Draw(x, y, text, color, font, edgeColor);
 }

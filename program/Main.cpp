@@ -1,5 +1,5 @@
-#include "program/WinMain.h"
 #include "kit/kit.h"
+#include "program/WinMain.h"
 
 int main() {
     PrepareProcess();

@@ -154,7 +154,7 @@ int C_CharaSelect::CounterOf(int side) const {
 void C_CharaSelect::ReadSide(int side) {
     const InputRoute route = RouteOf(side);
     if (route.source == InputSource::None) return;
-    int (&counts)[4] = repeatCount[CounterOf(side)];
+    int(&counts)[4] = repeatCount[CounterOf(side)];
     struct Direction {
         int binding, counter;
         void (C_CharaSelect::*move)(int);
@@ -260,17 +260,14 @@ bool C_CharaSelect::Decide(int side) {
             to = mode == MODE_VS_COM ? STEP_COM_LEVEL : STEP_HANDICAP;
         }
         break;
-    case STEP_COM_LEVEL:
-        to = side == 1 && mode == MODE_SURVIVAL ? STEP_DECIDED : STEP_HANDICAP;
-        break;
+    case STEP_COM_LEVEL: to = side == 1 && mode == MODE_SURVIVAL ? STEP_DECIDED : STEP_HANDICAP; break;
     case STEP_HANDICAP: to = STEP_DECIDED; break;
     default: return false;
     }
     step[s] = to;
     PlaySound(rensaSound, PLAY_ONCE);
     if (from == STEP_CHARACTER || (from == STEP_COM_LEVEL && to == STEP_HANDICAP)) blinkTimer[s] = 0;
-    if (side == 2 && from == STEP_COM_LEVEL && input->keyState[kDigit3Key] &&
-        comLevel[1] == kHiddenLevelFrom) {
+    if (side == 2 && from == STEP_COM_LEVEL && input->keyState[kDigit3Key] && comLevel[1] == kHiddenLevelFrom) {
         comLevel[1] = kHiddenLevel;
         hiddenLevelOn = true;
     }
@@ -379,8 +376,7 @@ void C_CharaSelect::Draw() {
     DrawImage(0, 0, charaSelectBoard, 1);
     for (int i = 0; i < kCells; ++i) DrawGraphic(26 + 100 * (i % 6), 61 + 100 * (i / 6), portraits[i], 1);
     if (shown0 || step[0] != STEP_CHARACTER) DrawGraphic(16, 351, portraitOf(cursor[0]), 1);
-    if ((shown1 || step[1] != STEP_CHARACTER) && chooser != CHOOSER_1P)
-        DrawGraphic(336, 351, portraitOf(cursor[1]), 1);
+    if ((shown1 || step[1] != STEP_CHARACTER) && chooser != CHOOSER_1P) DrawGraphic(336, 351, portraitOf(cursor[1]), 1);
     DrawImage(16, 442, plateOf(cursor[0]), 1);
     DrawDescription(cursor[0], 125);
     if (versus) {
@@ -393,8 +389,7 @@ void C_CharaSelect::Draw() {
     if (versus) DrawImage(cursorX(cursor[1]), cursorY(cursor[1]), cursor2P, 1);
     if (mode == MODE_SURVIVAL && !(!shown0 && step[0] == STEP_COM_LEVEL))
         DrawComLevel(130, 442, comLevel[0], fontLarge);
-    if (mode == MODE_VS_COM && !(!shown1 && step[1] == STEP_COM_LEVEL))
-        DrawComLevel(450, 442, comLevel[1], fontLarge);
+    if (mode == MODE_VS_COM && !(!shown1 && step[1] == STEP_COM_LEVEL)) DrawComLevel(450, 442, comLevel[1], fontLarge);
     if (versus && !(!shown0 && step[0] == STEP_HANDICAP)) DrawHandicap(215, 442, handicap[0], fontLarge);
     if (versus && !(!shown1 && step[1] == STEP_HANDICAP)) DrawHandicap(535, 442, handicap[1], fontLarge);
     if (!shown0) DrawImage(cursorX(cursor[0]), cursorY(cursor[0]), cursor1P, 1);

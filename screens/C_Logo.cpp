@@ -25,8 +25,7 @@ bool C_Logo::Update() {
     ++frameCount;
     if (*sceneId == SCENE_LOGO) FadeIn(*this);
     else if (FadeOutShowingBlack(*this)) return true;
-    if ((input->IsJustPressed(BUTTON_A, 1) && FadedIn(*this)) || frameCount == kShowFrames)
-        *sceneId = SCENE_TITLE;
+    if ((input->IsJustPressed(BUTTON_A, 1) && FadedIn(*this)) || frameCount == kShowFrames) *sceneId = SCENE_TITLE;
     ShowFadeLevel(*this);
     return false;
 }

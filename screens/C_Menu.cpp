@@ -95,15 +95,13 @@ void C_Menu::LoadResources() {
     for (const Entry& e : images) {
         const char* file = e.file;
         if (!file) {
-            file = GetPadCount() >= 1 ? "Material/CG/Menu/Menu_VS2P.png"
-                                      : "Material/CG/Menu/Menu_VS2P_not.png";
+            file = GetPadCount() >= 1 ? "Material/CG/Menu/Menu_VS2P.png" : "Material/CG/Menu/Menu_VS2P_not.png";
         }
         *e.field = MakeImage(file);
     }
     for (int colour = 0; colour < kColourCount; ++colour) {
         for (int pattern = 0; pattern < kPatternCount; ++pattern) {
-            const std::string path =
-                std::string("Material/CG/InterFace/") + kPreviews[colour][pattern] + ".png";
+            const std::string path = std::string("Material/CG/InterFace/") + kPreviews[colour][pattern] + ".png";
             blockPreviews[colour][pattern] = MakeImage(path.c_str());
         }
     }
@@ -230,8 +228,7 @@ void C_Menu::DrawPanelTexts(const PanelText* texts, int count) {
     const unsigned int white = MakeColorCode(255, 255, 255);
     for (int i = 0; i < count; ++i)
         DrawTextWithFont(texts[i].x + 1, texts[i].y + 1, texts[i].text, grey, fontLarge, 0, 0);
-    for (int i = 0; i < count; ++i)
-        DrawTextWithFont(texts[i].x, texts[i].y, texts[i].text, white, fontLarge, 0, 0);
+    for (int i = 0; i < count; ++i) DrawTextWithFont(texts[i].x, texts[i].y, texts[i].text, white, fontLarge, 0, 0);
 }
 
 void C_Menu::DrawPanel(const char* line1, const char* line2, const char* line3) {

@@ -111,10 +111,10 @@ public:
     int eraseState = kEraseIdle;
     int scroll = 0;
 
-    std::shared_ptr<C_Image> menu1PPlay, menu2PPlay, menuHowToPlay, menuOption, menuRecord, menuBackY,
-        menuBackB, menuBackR, menuExit, menuEndress, menuScoreAttack, menuStory, menuPractice,
-        menuSurvival, menuVSCom, rankingBoard, menuVS2P, menuSoundTest, menuSize, menuButton,
-        menuFrame, menuDelete, menuAdvRule, menuBGM, menuOjama, menuBlock, menuPlay;
+    std::shared_ptr<C_Image> menu1PPlay, menu2PPlay, menuHowToPlay, menuOption, menuRecord, menuBackY, menuBackB,
+        menuBackR, menuExit, menuEndress, menuScoreAttack, menuStory, menuPractice, menuSurvival, menuVSCom,
+        rankingBoard, menuVS2P, menuSoundTest, menuSize, menuButton, menuFrame, menuDelete, menuAdvRule, menuBGM,
+        menuOjama, menuBlock, menuPlay;
     std::shared_ptr<C_Image> blockPreviews[kColourCount][kPatternCount];
     int digitImages[10];
     std::shared_ptr<C_Image> textBoard, backMenu01, backMenu02;

@@ -84,8 +84,7 @@ bool C_Title::Update() {
     if (onTitle && IsSoundPlaying(music) == 0) PlaySound(music, PLAY_LOOP);
 
     // Start counts only at full brightness.
-    if (onTitle && FadedIn(*this) &&
-        (input->IsJustPressed(BUTTON_A, 1) || input->IsJustPressed(BUTTON_START, 1))) {
+    if (onTitle && FadedIn(*this) && (input->IsJustPressed(BUTTON_A, 1) || input->IsJustPressed(BUTTON_START, 1))) {
         if (state == STATE_IDLE) {
             StopSound(music);
             PlaySound(decideSound, PLAY_ONCE);

@@ -13,9 +13,9 @@
 
 class C_Title : public C_Scene {
 public:
-    static constexpr int kDemoStartFrame = 849;   // idle updates before the fade into a demo
-    static constexpr int kDemoEndFrame = 8342;    // frameCount at which a demo fades out
-    static constexpr int kGameOverFrame = 8162;   // a loss leaves 180 frames before that
+    static constexpr int kDemoStartFrame = 849;  // idle updates before the fade into a demo
+    static constexpr int kDemoEndFrame = 8342;   // frameCount at which a demo fades out
+    static constexpr int kGameOverFrame = 8162;  // a loss leaves 180 frames before that
     static constexpr int kCountdownFrames = 240;
     static constexpr int kComLevel = 9;
 

@@ -83,8 +83,7 @@ void C_Menu::DrawOnePlayerPage() {
         DrawPanel("３分間という限られた時間の中でできるだけ多く連鎖し高得点を目", "指すモードです。");
         break;
     case SURVIVAL:
-        DrawPanel("負けるまでＣＯＭと戦い続け、勝利数を競うモードです。",
-                  "ＣＯＭは勝つごとに強くなっていきます。");
+        DrawPanel("負けるまでＣＯＭと戦い続け、勝利数を競うモードです。", "ＣＯＭは勝つごとに強くなっていきます。");
         break;
     default: DrawPanel("前の画面に戻ります。"); break;
     }
@@ -96,13 +95,10 @@ void C_Menu::DrawTwoPlayerPage() {
     DrawItem(1, VS_2P, menuVS2P);
     DrawItem(2, TWO_PLAYER_BACK, menuBackR);
     switch (cursor) {
-    case VS_COM:
-        DrawPanel("ＣＯＭと対戦するモードです。", "相手の強さを自由に変えて対戦できます。");
-        break;
+    case VS_COM: DrawPanel("ＣＯＭと対戦するモードです。", "相手の強さを自由に変えて対戦できます。"); break;
     case VS_2P:
         DrawPanel("２人のプレイヤーが対決するモードです。",
-                  GetPadCount() == 0 ? "ゲームパッドが１つ以上接続されていないと選択できません。"
-                                     : nullptr);
+                  GetPadCount() == 0 ? "ゲームパッドが１つ以上接続されていないと選択できません。" : nullptr);
         break;
     default: DrawPanel("前の画面に戻ります。"); break;
     }

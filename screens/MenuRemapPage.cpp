@@ -21,9 +21,7 @@ constexpr int kLastTraded = BUTTON_START;
 constexpr int kDirectionBits = 0xF;
 
 // Any other cursor value starts again from the first cell.
-int ValidCursor(int cursor) {
-    return cursor >= 0 && cursor % 10 < kCells && cursor / 10 <= BAND_SHOWING ? cursor : 0;
-}
+int ValidCursor(int cursor) { return cursor >= 0 && cursor % 10 < kCells && cursor / 10 <= BAND_SHOWING ? cursor : 0; }
 
 int PlayerOf(int cell) { return cell / kCellsPerPlayer; }
 
@@ -154,8 +152,8 @@ void C_Menu::DrawRemapPage() {
                 const KeyBinding& b = bindings[kCellBinding[i]];
                 const int mask = player == PLAYER_1 ? b.pad1Mask : b.pad2Mask;
                 const bool lit = cursor == player * kCellsPerPlayer + i;
-                lines.push_back({kX[i], y, kNames[i] + ButtonNumber(mask) + ")", lit ? darkYellow : grey,
-                                 lit ? yellow : white});
+                lines.push_back(
+                    {kX[i], y, kNames[i] + ButtonNumber(mask) + ")", lit ? darkYellow : grey, lit ? yellow : white});
             }
         }
         line(20, 440, "Ｂボタンで戻る");

@@ -23,9 +23,7 @@ const char* BgmName(int choice) {
     return name ? name : kUnknown;
 }
 
-bool IsVersus() {
-    return gameState.playMode == MODE_VS_2P || gameState.playMode == MODE_VS_COM;
-}
+bool IsVersus() { return gameState.playMode == MODE_VS_2P || gameState.playMode == MODE_VS_COM; }
 
 bool IsOnePlayer() {
     const int mode = gameState.playMode;
@@ -207,9 +205,7 @@ void C_Menu::DrawRulesPage() {
             DrawImage(480 + 28 * colour, 20, blockPreviews[colour][g.blockPattern - 1], 1);
     }
 
-    const char* bgmLabel = g.bgmChoice == BGM_RANDOM ? "ランダム"
-                           : g.bgmChoice == BGM_NONE ? "BGMなし"
-                                                     : "Ｎｏ．";
+    const char* bgmLabel = g.bgmChoice == BGM_RANDOM ? "ランダム" : g.bgmChoice == BGM_NONE ? "BGMなし" : "Ｎｏ．";
     DrawShadowedText(330, 80, bgmLabel, white, grey, fontLarge);
     if (InChoices(g.bgmChoice)) {
         const int shown = g.bgmChoice == BGM_NONE ? 99 : g.bgmChoice;
@@ -259,8 +255,7 @@ void C_Menu::DrawRulesPanel() {
         break;
     }
     case ROW_ABILITIES:
-        DrawPanel("ＯＮにすると各キャラ特有の能力が使えるようになります。",
-                  "ＯＦＦにすると全員の能力が統一されます。");
+        DrawPanel("ＯＮにすると各キャラ特有の能力が使えるようになります。", "ＯＦＦにすると全員の能力が統一されます。");
         break;
     case ROW_ATTACK:
         DrawPanel("連鎖して相手を妨害するときの攻撃力を変えます。", "数字を小さくすると攻撃力が上がります。",

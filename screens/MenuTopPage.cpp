@@ -57,8 +57,8 @@ void C_Menu::DrawTopPage() {
     DrawItem(4, EXIT, menuExit);
     switch (cursor) {
     case ONE_PLAYER:
-        DrawPanel("１人でプレイするモードです。",
-                  "普通のＣＯＭ対戦をプレイする方は下の対戦プレイモードを選んで", "ください。");
+        DrawPanel("１人でプレイするモードです。", "普通のＣＯＭ対戦をプレイする方は下の対戦プレイモードを選んで",
+                  "ください。");
         break;
     case TWO_PLAYERS: DrawPanel("２人で対戦するモードです。"); break;
     case OPTIONS: DrawPanel("ゲームの設定を変えることができます。"); break;

@@ -39,8 +39,7 @@ void DrawShadowedText(int x, int y, const char* text, unsigned int main, unsigne
 std::string FaceSheetPath(int character, const char* kind) {
     if (!IsCharacter(character)) return "./Material/CG/Character/D00_Rand.png";
     char path[96];
-    std::snprintf(path, sizeof path, "./Material/CG/Character/D%02d_%s.png",
-                  GetCharacterData(character)->sheet, kind);
+    std::snprintf(path, sizeof path, "./Material/CG/Character/D%02d_%s.png", GetCharacterData(character)->sheet, kind);
     return path;
 }
 

@@ -7,16 +7,16 @@
 #include <vector>
 
 struct PackOptions {
-    int version = 5;            // 0..5
-    bool store = false;         // true: no member is packed
+    int version = 5;     // 0..5
+    bool store = false;  // true: no member is packed
     // A member is packed only when that makes it at least this many percent
     // smaller; otherwise it is stored, which costs a reader no copy of it in
     // memory (pictures and music are compressed already and gain next to nothing).
     int minSavingPercent = 5;
-    uint32_t codePage = 932;    // of the names (versions 4 and 5 record it)
+    uint32_t codePage = 932;          // of the names (versions 4 and 5 record it)
     const char* keyString = nullptr;  // null: no key string
-    bool fallbackKey = false;   // scramble with the fallback key instead
-    uint32_t dataGap = 0;       // bytes left free before the data area
+    bool fallbackKey = false;         // scramble with the fallback key instead
+    uint32_t dataGap = 0;             // bytes left free before the data area
 };
 
 // One file or folder; names are in the archive's code page.

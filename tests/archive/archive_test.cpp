@@ -21,8 +21,11 @@ TEST(Keystream, KeyLaysOutTheStringThenAppliesTheBitOperations) {
         const char* keyString;
         const char* layout;
     } cases[] = {
-        {"Vorna61#QT", "Vorna61#QTVo"}, {"ABCDEFGHIJKL", "ABCDEFGHIJKL"}, {"ABCDEFGHIJKLM", "ABCDEFGHIJKL"},
-        {"abcde", "abcdeabcdeab"},     {"z", "zzzzzzzzzzzz"},
+        {"Vorna61#QT", "Vorna61#QTVo"},
+        {"ABCDEFGHIJKL", "ABCDEFGHIJKL"},
+        {"ABCDEFGHIJKLM", "ABCDEFGHIJKL"},
+        {"abcde", "abcdeabcdeab"},
+        {"z", "zzzzzzzzzzzz"},
     };
     for (const Case& c : cases) {
         ArchiveKey key;
@@ -104,8 +107,8 @@ TEST(Unpack, EveryTokenForm) {
         {"overlapping copy at distance 1", Block(10, 0x80, {'z', 0x80, 0x28, 0x00}), std::string(10, 'z')},
         {"extension byte", Block(37, 0x80, {'q', 0x80, 0x04, 0x01, 0x00}), std::string(37, 'q')},
         {"code 3 first: distance 1", Block(5, 0x80, {'m', 0x80, 0x03}), "mmmmm"},
-        {"code 3 after distance 2: distance 3",
-         Block(11, 0x80, {'a', 'b', 'c', 0x80, 0x00, 0x01, 0x80, 0x03}), "abcbcbccbcc"},
+        {"code 3 after distance 2: distance 3", Block(11, 0x80, {'a', 'b', 'c', 0x80, 0x00, 0x01, 0x80, 0x03}),
+         "abcbcbccbcc"},
         {"two index bytes", Block(304, 0xFF, Concat(Literals(300), {0xFF, 0x01, 0x2B, 0x01})),
          Text(Literals(300)) + Text(Literals(4))},
         {"three index bytes", Block(70004, 0xFF, Concat(far, {0xFF, 0x02, 0x6F, 0x11, 0x01})),
@@ -181,9 +184,9 @@ PackNode GameMaterial() {
 
 TEST_F(ArchiveTest, LookupPicksTheArchiveOfTheShallowestFolder) {
     WriteArchive("MATERIAL.w58", GameMaterial(), Options(5));
-    TempFolder::Write("Material/CG/BG/x.png", "loose");        // under an archive: never read
+    TempFolder::Write("Material/CG/BG/x.png", "loose");  // under an archive: never read
     TempFolder::Write("Material/CG/BG/Back.png", "loose too");
-    TempFolder::Write("OreBgm/OreBgm_1.ogg", "custom");        // no archive on the path
+    TempFolder::Write("OreBgm/OreBgm_1.ogg", "custom");  // no archive on the path
     TempFolder::Write("Materials/x.png", "other folder");
     struct Case {
         const char* path;
@@ -211,14 +214,17 @@ TEST_F(ArchiveTest, EveryVersionPackedAndStoredInEachCodePage) {
     // 0x95 0x5C is one character in CP932; 0xB0 0xA1 one in code page 949.
     for (uint32_t codePage : {932u, 949u, 1252u}) {
         std::string kanji = codePage == 949 ? "\xB0\xA1" : "\x95\x5C";
-        PackNode root = Folder("", {Folder("Dir" + kanji, {File(kanji + "name.png", Pattern(4000, 5)),
-                                                            File("empty.bin", "")}),
-                                    File("top.txt", Pattern(1000, 6))});
+        PackNode root =
+            Folder("", {Folder("Dir" + kanji, {File(kanji + "name.png", Pattern(4000, 5)), File("empty.bin", "")}),
+                        File("top.txt", Pattern(1000, 6))});
         for (int version = 0; version <= 5; ++version) {
             for (bool store : {false, true}) {
                 WriteArchive("MATERIAL.w58", root, Options(version, store, codePage));
-                std::string label = std::to_string(codePage) + " v" + std::to_string(version) + (store ? " stored" : " packed");
-                EXPECT_EQ(ReadThroughTable(("Material/dir" + kanji + "/" + kanji + "NAME.png").c_str()), Pattern(4000, 5)) << label;
+                std::string label =
+                    std::to_string(codePage) + " v" + std::to_string(version) + (store ? " stored" : " packed");
+                EXPECT_EQ(ReadThroughTable(("Material/dir" + kanji + "/" + kanji + "NAME.png").c_str()),
+                          Pattern(4000, 5))
+                    << label;
                 EXPECT_EQ(ReadThroughTable("Material/TOP.txt"), Pattern(1000, 6)) << label;
                 EXPECT_EQ(ReadThroughTable(("Material/Dir" + kanji + "/empty.bin").c_str()), "") << label;
                 std::lock_guard<std::mutex> guard(ArchiveLock());
@@ -237,12 +243,14 @@ TEST_F(ArchiveTest, SearchNamesFollowTheArchiveCodePage) {
         std::string name;
         uint16_t words;
     } cases[] = {
+        // clang-format off
         {CODE_PAGE_SHIFT_JIS, "ab\\c", "AB", 1},
         {CODE_PAGE_SHIFT_JIS, "\x95\x5Cz", "\x95\x5CZ", 1},
         {CODE_PAGE_SHIFT_JIS, "\xC7z", "\xC7Z", 1},        // not a lead byte in CP932
         {CODE_PAGE_KOREAN, "\xC7z", "\xC7z", 1},           // every byte from 0x80 leads in 949
         {CODE_PAGE_OTHER, "abcd", "ABCD", 2},              // four bytes: four zero bytes follow
         {CODE_PAGE_SHIFT_JIS, "ab\x81", "AB\x81", 1},      // a lead byte before the end stays alone
+        // clang-format on
     };
     for (const Case& c : cases) {
         a.codePageType = c.type;
@@ -259,8 +267,9 @@ TEST_F(ArchiveTest, SearchNamesFollowTheArchiveCodePage) {
 }
 
 TEST_F(ArchiveTest, MemberLookupInsideTheArchive) {
-    WriteArchive("MATERIAL.w58", Folder("", {File("A", "file a"), Folder("CG", {Folder("BG", {File("y", "yy")})}),
-                                              File("X.PNG", "root x"), File("abcd", "four")}),
+    WriteArchive("MATERIAL.w58",
+                 Folder("", {File("A", "file a"), Folder("CG", {Folder("BG", {File("y", "yy")})}),
+                             File("X.PNG", "root x"), File("abcd", "four")}),
                  Options(5));
     C_Archive a;
     ASSERT_EQ(OpenArchiveFile(&a, "MATERIAL.w58", kTestKey), 0);
@@ -269,9 +278,9 @@ TEST_F(ArchiveTest, MemberLookupInsideTheArchive) {
         bool found;
         uint32_t size;
     } cases[] = {
-        {"A", true, 6}, {"a\\B\\C", true, 6}, {"CG\\BG", false, 0}, {"CG\\BG\\", false, 0},
-        {"CG\\\\X.PNG", true, 6}, {"CG/BG/Y", true, 2}, {"ABCD", true, 4}, {"CG\\nothing", false, 0},
-        {"nothing", false, 0},
+        {"A", true, 6},         {"a\\B\\C", true, 6},      {"CG\\BG", false, 0},
+        {"CG\\BG\\", false, 0}, {"CG\\\\X.PNG", true, 6},  {"CG/BG/Y", true, 2},
+        {"ABCD", true, 4},      {"CG\\nothing", false, 0}, {"nothing", false, 0},
     };
     for (const Case& c : cases) {
         ArchiveFileEntry e{};
@@ -434,8 +443,8 @@ TEST_F(ArchiveTest, HandlesAndReferences) {
     EXPECT_EQ(ArchiveCount(), 1);  // stays open without references
 
     char buf[4];
-    for (uintptr_t bad : {uintptr_t(0), uintptr_t(0x12345), uintptr_t(0xF0000000u | 40000),
-                          uintptr_t(0xE0000000u), uintptr_t(0xF0000005u)}) {
+    for (uintptr_t bad : {uintptr_t(0), uintptr_t(0x12345), uintptr_t(0xF0000000u | 40000), uintptr_t(0xE0000000u),
+                          uintptr_t(0xF0000005u)}) {
         StreamHandle h = StreamHandle(bad);
         EXPECT_EQ(RoutedClose(h), -1);
         EXPECT_EQ(RoutedTell(h), -1);
@@ -463,11 +472,13 @@ TEST_F(ArchiveTest, LongFoldersFindTheArchivesThatFitAndReadLooseFilesPastThem) 
         bool archive, loose;
         std::string content;
     } cases[] = {
+        // clang-format off
         {255, true, true, Pattern(3000, 2)},
         {255, true, false, Pattern(3000, 2)},
         {256, true, true, "loose"},
         {256, true, false, "<none>"},
         {256, false, true, "loose"},
+        // clang-format on
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -534,25 +545,34 @@ TEST_F(ArchiveTest, DamagedArchivesNeverOpenWhatTheyCannotHold) {
         {"table block cut off", good.substr(0, good.size() - 3), loose, none},
         {"table size past the file", patch([](PlainV5& p) { Store32(p.U(4), 0xFFFFFFF0u); }), loose, none},
         {"table offset past the file", patch([](PlainV5& p) { Store32(p.U(12), 0xFFFFFFF0u); }), loose, none},
-        {"directory table outside the block", patch([](PlainV5& p) { Store32(p.U(20), p.tableSize - 8); }), loose, none},
-        {"root entry count past the block", patch([](PlainV5& p) { Store32(p.Table(p.DirTable() + 8), 0x40000000u); }), loose, none},
-        {"root entries past the block", patch([](PlainV5& p) { Store32(p.Table(p.DirTable() + 12), 0xFFFFFF00u); }), loose, none},
+        {"directory table outside the block", patch([](PlainV5& p) { Store32(p.U(20), p.tableSize - 8); }), loose,
+         none},
+        {"root entry count past the block", patch([](PlainV5& p) { Store32(p.Table(p.DirTable() + 8), 0x40000000u); }),
+         loose, none},
+        {"root entries past the block", patch([](PlainV5& p) { Store32(p.Table(p.DirTable() + 12), 0xFFFFFF00u); }),
+         loose, none},
         {"name offsets past the block", patch([](PlainV5& p) {
              Store32(p.Table(p.FileTable()), 0xFFFFFFFFu);
              Store32(p.Table(p.FileTable() + 44), 0xFFFFFFF0u);
-         }), none, none},
+         }),
+         none, none},
         {"names without terminator", patch([](PlainV5& p) {
              for (uint32_t i = 3; i < p.FileTable(); i += 4)
                  if (*p.Table(i) == 0) *p.Table(i) = 'X';
-         }), none, none},
+         }),
+         none, none},
         {"packed size disagrees", patch([](PlainV5& p) { Store32(p.Table(p.FileTable() + 40), 50); }), none, s},
-        {"data size beyond what the block makes", patch([](PlainV5& p) { Store32(p.Table(p.FileTable() + 36), 0x7FFFFFFF); }), none, s},
-        {"data size above 2 GiB", patch([](PlainV5& p) { Store32(p.Table(p.FileTable() + 36), 0x90000000u); }), none, s},
-        {"stored member past the end of the file", patch([](PlainV5& p) { Store32(p.Table(p.FileTable() + 44 + 36), 0x100000); }), m, none},
+        {"data size beyond what the block makes",
+         patch([](PlainV5& p) { Store32(p.Table(p.FileTable() + 36), 0x7FFFFFFF); }), none, s},
+        {"data size above 2 GiB", patch([](PlainV5& p) { Store32(p.Table(p.FileTable() + 36), 0x90000000u); }), none,
+         s},
+        {"stored member past the end of the file",
+         patch([](PlainV5& p) { Store32(p.Table(p.FileTable() + 44 + 36), 0x100000); }), m, none},
         {"data offsets past the file", patch([](PlainV5& p) {
              Store32(p.Table(p.FileTable() + 32), 0xFFFFFF00u);
              Store32(p.Table(p.FileTable() + 44 + 32), 0xFFFFFF00u);
-         }), none, none},
+         }),
+         none, none},
     };
     for (const Case& c : cases) {
         TempFolder::Write("MATERIAL.w58", c.bytes);
@@ -592,8 +612,8 @@ TEST_F(ArchiveTest, FindsListArchiveFolders) {
         const char* name;
         const char* pattern;
         int result;
-    } wild[] = {{"ABC.PNG", "*.PNG", 0}, {"ABC.PNG", "A?C.*", 0}, {"ABC.PNG", "*", 0}, {"ABC", "ABCD", -1},
-                {"ABAB.X", "*B.X", -1},  // no second try at a later occurrence
+    } wild[] = {{"ABC.PNG", "*.PNG", 0},  {"ABC.PNG", "A?C.*", 0}, {"ABC.PNG", "*", 0},
+                {"ABC", "ABCD", -1},      {"ABAB.X", "*B.X", -1},  // no second try at a later occurrence
                 {"\x95\x5C.X", "?.X", 0}, {"ABC", "A**C", 0}};
     for (const Wild& w : wild) EXPECT_EQ(MatchWildcard(w.name, w.pattern, CODE_PAGE_SHIFT_JIS), w.result) << w.pattern;
 }

@@ -63,8 +63,9 @@ TEST(HostPath, FileLayerFormOfHostPaths) {
 // user-defined area, which the first stand-in codes would read as.
 TEST(HostPath, FoldersWithoutAnExactFormComeBackAsTheyAre) {
     TempFolder dir("plinoa-archive");
-    const std::string names[] = {u8"Téléchargements", u8"Música — 2024〜", u8"a−b", "caf\xe9",  "\xff\xc3",
-                                 "back\\slash",      u8"¥",               u8"\uE03F", u8"\uE040", u8"\uE000"};
+    const std::string names[] = {u8"Téléchargements", u8"Música — 2024〜", u8"a−b", "caf\xe9",
+                                 "\xff\xc3",          "back\\slash",       u8"¥",   u8"\uE03F",
+                                 u8"\uE040",          u8"\uE000"};
     for (const std::string& name : names) TempFolder::Write(name + "/own.txt", name);
     std::string base = "Z:" + dir.Root();  // the fixture's folder is plain ASCII
     std::replace(base.begin(), base.end(), '/', '\\');

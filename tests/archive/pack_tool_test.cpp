@@ -67,8 +67,7 @@ TEST(PackTool, PacksOnlyWhatShrinksByAtLeastFivePercent) {
     }
     WriteArchive("MATERIAL.w58", Folder("", files), Options(5));
     for (size_t i = 0; i < files.size(); ++i)
-        EXPECT_EQ(ReadThroughTable(("Material/" + std::to_string(i) + ".bin").c_str()), cases[i].data)
-            << cases[i].what;
+        EXPECT_EQ(ReadThroughTable(("Material/" + std::to_string(i) + ".bin").c_str()), cases[i].data) << cases[i].what;
     std::lock_guard<std::mutex> guard(ArchiveLock());
     ReleaseIdleArchives();
 }

@@ -14,10 +14,11 @@ TEST(Threads, StreamedMemberReadsWhileOthersOpenAndClose) {
     UseGameSettings();
     InitArchiveTable();
     const std::string music = Pattern(300000, 7);
-    WriteArchive("MATERIAL.w58",
-                 Folder("", {Folder("Snd", {Folder("BGM", {File("menu.ogg", music), File("stored.wav", Pattern(5000, 2))}),
-                                            Folder("SE", {File("Move.wav", Pattern(900, 3))})})}),
-                 Options(5));
+    WriteArchive(
+        "MATERIAL.w58",
+        Folder("", {Folder("Snd", {Folder("BGM", {File("menu.ogg", music), File("stored.wav", Pattern(5000, 2))}),
+                                   Folder("SE", {File("Move.wav", Pattern(900, 3))})})}),
+        Options(5));
     PackOptions stored = Options(4, true);
     WriteArchive("OREBGM.w58", Folder("", {File("OreBgm_1.ogg", music)}), stored);
     TempFolder::Write("loose/a.txt", "loose file");
@@ -41,8 +42,8 @@ TEST(Threads, StreamedMemberReadsWhileOthersOpenAndClose) {
         });
         int opens = 0;
         while (!done || opens < 200) {
-            for (const char* other : {"Material/Snd/SE/Move.wav", "loose/a.txt", "Material/Snd/BGM/stored.wav",
-                                      "Material/missing"}) {
+            for (const char* other :
+                 {"Material/Snd/SE/Move.wav", "loose/a.txt", "Material/Snd/BGM/stored.wav", "Material/missing"}) {
                 StreamHandle h = StreamOpen(other, 0, 1, 0);
                 char b[16];
                 if (h) {

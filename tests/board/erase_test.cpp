@@ -103,9 +103,8 @@ TEST_F(EraseTest, AttackExchange) {
         int incomingAfter, settledAfter, outgoingAfter;
     };
     const Case cases[] = {
-        {true, 500, 500, 180, 320, 320, 0},  {true, 500, 500, 700, 0, 0, 200},
-        {true, 500, 100, 180, 320, 0, 0},    {true, 0, 0, 180, 0, 0, 180},
-        {true, -20, 0, 180, -20, 0, 180},    {false, 500, 500, 180, 500, 500, 0},
+        {true, 500, 500, 180, 320, 320, 0}, {true, 500, 500, 700, 0, 0, 200}, {true, 500, 100, 180, 320, 0, 0},
+        {true, 0, 0, 180, 0, 0, 180},       {true, -20, 0, 180, -20, 0, 180}, {false, 500, 500, 180, 500, 500, 0},
         {false, 0, 0, 180, 0, 0, 0},
     };
     for (const Case& c : cases) {

@@ -44,10 +44,8 @@ TEST_F(HpTest, TopOutDrain) {
     };
     for (const Case& c : cases) {
         F().NewGame(c.handicap, 1, 1, false, false, 0, MODE_ENDLESS);
-        if (c.full)
-            FullBoard(F());
-        else
-            Load(F(), {"BRBRBRB", kFloor14, kFloor15});
+        if (c.full) FullBoard(F());
+        else Load(F(), {"BRBRBRB", kFloor14, kFloor15});
         F().cells[0][0] = 5;
         F().level = c.level;
         F().boardState = c.boardState;

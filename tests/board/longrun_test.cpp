@@ -28,8 +28,10 @@ void Act(C_Field& f, uint32_t& script) {
     script = script * 1664525u + 1013904223u;
     const uint32_t r = script >> 8;
     if (r % 6 == 0) f.Launch();
-    if (r % 7 < 2) f.MoveCursorLeft(); else f.leftRepeat = 0;
-    if (r % 7 > 4) f.MoveCursorRight(); else f.rightRepeat = 0;
+    if (r % 7 < 2) f.MoveCursorLeft();
+    else f.leftRepeat = 0;
+    if (r % 7 > 4) f.MoveCursorRight();
+    else f.rightRepeat = 0;
     if (r % 11 == 0) f.RiseFast();
 }
 

@@ -62,11 +62,11 @@ TEST_F(RiseTest, NaturalRiseNeedsMoreThanAPixelOfAccumulator) {
         double accAfter;
     };
     const Case cases[] = {
-        {0, 99.0, 1.0, 0, 100.0},     // exactly 100: no pixel
+        {0, 99.0, 1.0, 0, 100.0},  // exactly 100: no pixel
         {0, 99.5, 1.0, 1, 0.5},
-        {0, 0.0, 10.5, 0, 10.0},      // speed is truncated
+        {0, 0.0, 10.5, 0, 10.0},  // speed is truncated
         {0, 95.0, 10.5, 1, 5.0},
-        {3, 132.0, 1.0, 0, 133.0},    // a pixel costs 133.1 at handicap +3
+        {3, 132.0, 1.0, 0, 133.0},  // a pixel costs 133.1 at handicap +3
         {3, 133.0, 1.0, 1, 133.0 + 1.0 - 133.1},
     };
     for (const Case& c : cases) {

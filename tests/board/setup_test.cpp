@@ -33,8 +33,8 @@ StartModel ModelStart(uint32_t seed, int blockPattern) {
     m.countdown = rnd.UpTo(6);
     m.pattern = blockPattern == 0 ? rnd.UpTo(5) + 1 : blockPattern;
     for (int c = 0; c < 7; ++c)
-        for (int r = 9; r < 16; ++r)
-            do m.cells[c][r] = rnd.UpTo(4) + 1;
+        for (int r = 9; r < 16; ++r) do
+                m.cells[c][r] = rnd.UpTo(4) + 1;
             while (GroupOf(m.cells, c, r) >= 3);
     for (int& q : m.queue) q = rnd.UpTo(4) + 1;
     return m;
@@ -198,9 +198,9 @@ TEST_F(SetupTest, SecondPlayerLoadsItsOwnSheets) {
     std::vector<std::string> files;
     for (const kit::LogEntry& e : kit_test::Log())
         if (e.op == "LoadGraphicCells" || e.op == "LoadGraphicFile") files.push_back(e.text);
-    EXPECT_EQ(files, (std::vector<std::string>{"Material/CG/Character/D14_Normal2.png",
-                                               "Material/CG/Character/D14_Lose2.png",
-                                               "Material/CG/Character/CharaName14_S.png"}));
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"Material/CG/Character/D14_Normal2.png", "Material/CG/Character/D14_Lose2.png",
+                                        "Material/CG/Character/CharaName14_S.png"}));
     EXPECT_EQ(gameState.playedCharacterP2, 8);
     EXPECT_EQ(gameState.playedCharacterP1, 0);
 }

@@ -123,8 +123,8 @@ TEST_F(StarTest, StarIntervalFollowsTheCharacter) {
         bool abilities;
         int offset;
     };
-    const Case cases[] = {{1, true, -28}, {1, false, 0}, {2, true, 14}, {8, true, 28},
-                          {10, true, -14}, {11, true, 0}, {3, true, 0}, {12, true, 0}};
+    const Case cases[] = {{1, true, -28},  {1, false, 0}, {2, true, 14}, {8, true, 28},
+                          {10, true, -14}, {11, true, 0}, {3, true, 0},  {12, true, 0}};
     for (const Case& c : cases) {
         gameState.abilitiesOn = c.abilities;
         F().SetCharacter(c.character);

@@ -15,9 +15,8 @@ TEST_F(UpdateTest, LevelScheduleOfEachMode) {
         int mode, level, frame;
     };
     const Case cases[] = {
-        {MODE_ENDLESS, 2, 360},   {MODE_ENDLESS, 3, 948},      {MODE_SCORE_ATTACK, 10, 4896},
-        {MODE_VS_COM, 2, 360},    {MODE_VS_2P, 3, 748},        {MODE_SURVIVAL, 10, 3296},
-        {MODE_NONE, 10, 4896},
+        {MODE_ENDLESS, 2, 360}, {MODE_ENDLESS, 3, 948},    {MODE_SCORE_ATTACK, 10, 4896}, {MODE_VS_COM, 2, 360},
+        {MODE_VS_2P, 3, 748},   {MODE_SURVIVAL, 10, 3296}, {MODE_NONE, 10, 4896},
     };
     for (const Case& c : cases) {
         gameState.playMode = c.mode;
@@ -37,8 +36,8 @@ TEST_F(UpdateTest, LevelIntervalsAndRiseSpeed) {
         double riseSpeed;
     };
     const Case cases[] = {
-        {MODE_VS_COM, 48, 106, 25.0},    {MODE_VS_COM, 49, 50, 25.5},   {MODE_VS_2P, 70, 50, 36.0},
-        {MODE_ENDLESS, 98, 6, 50.0},     {MODE_ENDLESS, 99, 100, 50.5}, {MODE_ENDLESS, 507, 100, 254.5},
+        {MODE_VS_COM, 48, 106, 25.0},    {MODE_VS_COM, 49, 50, 25.5},     {MODE_VS_2P, 70, 50, 36.0},
+        {MODE_ENDLESS, 98, 6, 50.0},     {MODE_ENDLESS, 99, 100, 50.5},   {MODE_ENDLESS, 507, 100, 254.5},
         {MODE_ENDLESS, 508, 100, 255.0}, {MODE_ENDLESS, 600, 100, 255.0},
     };
     for (const Case& c : cases) {
@@ -135,8 +134,8 @@ TEST_F(UpdateTest, LandingCompletesAGroupOnlyWhenNoChainRuns) {
 }
 
 TEST_F(UpdateTest, BlockLandingOnAFullColumnPushesEveryColumnDown) {
-    Load(F(), {"B.W....", "R.R....", "W.W....", "R.R....", "B.B....", "R.R....", "B.B....", "R.R....",
-               "B.B....", "R.R....", "B.B....", "R.R....", "B.B....", "R.R....", kFloor14, kFloor15});
+    Load(F(), {"B.W....", "R.R....", "W.W....", "R.R....", "B.B....", "R.R....", "B.B....", "R.R....", "B.B....",
+               "R.R....", "B.B....", "R.R....", "B.B....", "R.R....", kFloor14, kFloor15});
     F().queue[0] = 4;
     F().flyColumn = 2;
     F().flyY = 200;
@@ -178,9 +177,8 @@ TEST_F(UpdateTest, RiseFastOnlyOnAnIdleBoardWithRoom) {
         double gain;
     };
     const Case cases[] = {
-        {"idle", 0, 1.0, false, 199.0},   {"fast level", 0, 119.5, false, 80.5},
-        {"too fast", 0, 120.0, false, 0}, {"chaining", 3, 1.0, false, 0},
-        {"topped", 0, 1.0, true, 0},
+        {"idle", 0, 1.0, false, 199.0}, {"fast level", 0, 119.5, false, 80.5}, {"too fast", 0, 120.0, false, 0},
+        {"chaining", 3, 1.0, false, 0}, {"topped", 0, 1.0, true, 0},
     };
     for (const Case& c : cases) {
         LowStack(F());

@@ -111,9 +111,8 @@ TEST_F(Com, ReplansAfterLaunchAtLevelZero) {
 
 TEST_F(Com, FullTargetColumnReplansTwoFramesLater) {
     Start(0);
-    boardtext::Load(f, {"WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY",
-                        "WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY",
-                        "WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY"});
+    boardtext::Load(f, {"WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY",
+                        "WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY"});
     f.comTimer = 99;
     f.comTarget = 3;
     f.cursor = 3;
@@ -159,9 +158,9 @@ TEST_F(Com, StepIntervalByLevelHpAndTopRow) {
         bool topRowBlock;
         int wait;
     } cases[] = {
-        {0, 4999, false, 22}, {0, 4999, true, 25}, {0, 5000, false, 25}, {0, 10000, false, 25},
+        {0, 4999, false, 22}, {0, 4999, true, 25},   {0, 5000, false, 25}, {0, 10000, false, 25},
         {1, 4999, false, 22}, {1, 10000, false, 20}, {7, 4999, false, 10}, {7, 10000, true, 8},
-        {12, 4999, false, 4}, {12, 10000, false, 3}, {15, 100, false, 2}, {16, 4999, true, 2},
+        {12, 4999, false, 4}, {12, 10000, false, 3}, {15, 100, false, 2},  {16, 4999, true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.comLevel << " " << c.hp << " " << c.topRowBlock);
@@ -188,11 +187,10 @@ TEST_F(Com, FastRiseThreshold) {
         int comLevel, level, lowestTop;
         bool rises;
     } cases[] = {
-        {0, 1, 10, true},   {0, 1, 9, false},   {3, 1, 9, true},   {3, 1, 8, false},
-        {5, 64, 10, true},  {5, 64, 9, false},  {8, 1, 7, true},   {10, 1, 5, false},
-        {13, 1, 5, true},   {15, 1, 4, true},   {15, 1, 3, false}, {16, 500, 3, true},
-        {16, 1, 2, false},  {0, 32, 11, true},  {0, 32, 10, false}, {0, 200, 14, false},
-        {15, 500, 14, false},  // threshold 19 lies below the field
+        {0, 1, 10, true},    {0, 1, 9, false},     {3, 1, 9, true},   {3, 1, 8, false},  {5, 64, 10, true},
+        {5, 64, 9, false},   {8, 1, 7, true},      {10, 1, 5, false}, {13, 1, 5, true},  {15, 1, 4, true},
+        {15, 1, 3, false},   {16, 500, 3, true},   {16, 1, 2, false}, {0, 32, 11, true}, {0, 32, 10, false},
+        {0, 200, 14, false}, {15, 500, 14, false},  // threshold 19 lies below the field
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.comLevel << " " << c.level << " " << c.lowestTop);
@@ -224,8 +222,8 @@ struct EvalCase {
 };
 
 int Weigh(const Counts& n, const std::array<int, 5>& w) {
-    return n.below * w[0] + n.aroundBelow * w[1] + n.side * w[2] + n.aroundSide * w[3] +
-           n.twoSides * w[4] - 255 * n.full;
+    return n.below * w[0] + n.aroundBelow * w[1] + n.side * w[2] + n.aroundSide * w[3] + n.twoSides * w[4] -
+           255 * n.full;
 }
 
 void LoadRows(C_Field& f, const std::vector<const char*>& rows) {
@@ -258,10 +256,8 @@ TEST_F(Com, EvaluatorsWeighEachNeighbour) {
         {"nothing", with({"..", "..", "WYWYWYW"}), {0, 0, 0, 0, 0, 0}, R},
         {"below", with({"..", "..", "WYWRWYW"}), {1, 0, 0, 0, 0, 0}, R},
         {"below, next colour differs", with({"..", "..", "WYWRWYW"}), {1, 0, 0, 0, 0, 0}, G},
-        {"below and under", {"..", "..", "WYWRWYW", "YWYRYWY", "WYWYWYW", "YWYWYWY"},
-         {1, 1, 0, 0, 0, 0}, R},
-        {"under only", {"..", "..", "WYWYWYW", "YWYRYWY", "WYWYWYW", "YWYWYWY"},
-         {0, 0, 0, 0, 0, 0}, R},
+        {"below and under", {"..", "..", "WYWRWYW", "YWYRYWY", "WYWYWYW", "YWYWYWY"}, {1, 1, 0, 0, 0, 0}, R},
+        {"under only", {"..", "..", "WYWYWYW", "YWYRYWY", "WYWYWYW", "YWYWYWY"}, {0, 0, 0, 0, 0, 0}, R},
         {"below and both beside", with({"..", "..", "WYRRRYW"}), {1, 2, 0, 0, 0, 0}, R},
         {"left", with({"..", "..R....", "WYWYWYW"}), {0, 0, 1, 0, 0, 0}, R},
         {"left and around", with({"..R....", ".RR....", "WYRYWYW"}), {0, 0, 1, 3, 0, 0}, R},
@@ -306,17 +302,20 @@ TEST_F(Com, EvaluatorsNeverReadOffTheBoard) {
         Counts counts;
     } cases[] = {
         {"full column",
-         {"WYWRWYW", "YWYRYWY", "WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY",
-          "WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY", "WYWBWYW", "YRRBYWY", "WRWBWYW", "YRYRYWY"},
-         3, {1, 1, 0, 0, 0, 1}},
+         {"WYWRWYW", "YWYRYWY", "WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY", "WYWBWYW", "YWYBYWY",
+          "WYWBWYW", "YWYBYWY", "WYWBWYW", "YRRBYWY", "WRWBWYW", "YRYRYWY"},
+         3,
+         {1, 1, 0, 0, 0, 1}},
         {"empty column",
-         {"....R..", "....B..", "....B..", "....B..", "....B..", "....B..", "....B..", "....B..",
-          "....B..", "....B..", "....B..", "....B..", "....B..", "....B..", "....B..", "..R.B.."},
-         3, {0, 0, 1, 0, 0, 0}},
+         {"....R..", "....B..", "....B..", "....B..", "....B..", "....B..", "....B..", "....B..", "....B..", "....B..",
+          "....B..", "....B..", "....B..", "....B..", "....B..", "..R.B.."},
+         3,
+         {0, 0, 1, 0, 0, 0}},
         {"empty edge column",
-         {"B......", "B......", "B......", "B......", "B......", "B......", "B......", "B......",
-          "B......", "B......", "B......", "B......", "B......", "B......", "B......", "RR....."},
-         6, {0, 0, 0, 0, 0, 0}},
+         {"B......", "B......", "B......", "B......", "B......", "B......", "B......", "B......", "B......", "B......",
+          "B......", "B......", "B......", "B......", "B......", "RR....."},
+         6,
+         {0, 0, 0, 0, 0, 0}},
     };
     const std::array<int, 5> adjacent = {20, 1, 20, 1, 10}, triples = {10, 20, 10, 20, 20};
     for (const Case& c : cases) {

@@ -101,21 +101,20 @@ protected:
         for (const kit::LogEntry& e : kit_test::Log()) {
             if (e.op == "DrawGraphic") {
                 auto it = names.find(e.handle);
-                out.push_back((it == names.end() ? "?" + std::to_string(e.handle) : it->second) +
-                              " " + std::to_string(e.x) + "," + std::to_string(e.y));
+                out.push_back((it == names.end() ? "?" + std::to_string(e.handle) : it->second) + " " +
+                              std::to_string(e.x) + "," + std::to_string(e.y));
             } else if (e.op == "SetBlendMode") {
                 out.push_back("blend " + std::to_string(e.a) + " " + std::to_string(e.b));
             } else if (e.op == "DrawRectangle") {
-                out.push_back("rect " + std::to_string(e.x) + "," + std::to_string(e.y) + "," +
-                              std::to_string(e.a) + "," + std::to_string(e.b));
+                out.push_back("rect " + std::to_string(e.x) + "," + std::to_string(e.y) + "," + std::to_string(e.a) +
+                              "," + std::to_string(e.b));
             }
         }
         return out;
     }
 
     // The calls whose text starts with one of the prefixes.
-    std::vector<std::string> Only(const std::vector<std::string>& calls,
-                                  std::initializer_list<const char*> prefixes) {
+    std::vector<std::string> Only(const std::vector<std::string>& calls, std::initializer_list<const char*> prefixes) {
         std::vector<std::string> out;
         for (const std::string& c : calls)
             for (const char* p : prefixes)
@@ -137,11 +136,10 @@ TEST_F(Draw, ShakeTable) {
     struct Case {
         int shake, offset;
     } cases[] = {
-        {-19, 10}, {-17, -10}, {-15, 9}, {-13, -9}, {-11, 8}, {-9, -8}, {-7, 7}, {-5, -7},
-        {-3, 6},   {-1, -6},   {1, 5},   {3, -5},   {5, 4},   {7, -4},  {9, 3},  {11, -3},
-        {13, 2},   {15, -2},   {17, 1},  {19, -1},  {-20, 0}, {-18, 0}, {0, 0},  {2, 0},
-        {20, 0},   {21, 0},    {59, 0},  {60, 0},   {61, 5},  {79, -1}, {-79, 10}, {-61, -6},
-        {121, 5},
+        {-19, 10}, {-17, -10}, {-15, 9}, {-13, -9}, {-11, 8},  {-9, -8}, {-7, 7},  {-5, -7}, {-3, 6},
+        {-1, -6},  {1, 5},     {3, -5},  {5, 4},    {7, -4},   {9, 3},   {11, -3}, {13, 2},  {15, -2},
+        {17, 1},   {19, -1},   {-20, 0}, {-18, 0},  {0, 0},    {2, 0},   {20, 0},  {21, 0},  {59, 0},
+        {60, 0},   {61, 5},    {79, -1}, {-79, 10}, {-61, -6}, {121, 5},
     };
     for (const Case& c : cases) {
         Board(1).shake = c.shake;
@@ -156,21 +154,18 @@ TEST_F(Draw, CellPositionsForBothPlayersWithRiseAndShake) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.player << " " << c.risePx << " " << c.shake);
         C_Field& f = Board(c.player);
-        boardtext::Load(f, {"R......", ".......", ".......", ".......", ".......", ".......",
-                            ".......", ".......", ".......", ".......", ".......", ".......",
-                            ".......", "......w", "...G...", "B.....b"});
+        boardtext::Load(f, {"R......", ".......", ".......", ".......", ".......", ".......", ".......", ".......",
+                            ".......", ".......", ".......", ".......", ".......", "......w", "...G...", "B.....b"});
         for (int& q : f.queue) q = Y;
         f.risePx = c.risePx;
         f.shake = c.shake;
         const int x0 = 417 * c.player - 397 + c.dx;
         auto y = [&](int r) { return 111 + 26 * r - c.risePx; };
         std::vector<std::string> expected = {
-            At("block2", x0, y(0)),          At("block1", x0, y(15)),
-            At("block4", x0 + 78, y(14)),    At("star3", x0 + 156, y(13)),
-            At("star1", x0 + 156, y(15)),
+            At("block2", x0, y(0)),       At("block1", x0, y(15)),      At("block4", x0 + 78, y(14)),
+            At("star3", x0 + 156, y(13)), At("star1", x0 + 156, y(15)),
         };
-        std::vector<std::string> got =
-            Only(Calls(f, 1), {"block1", "block2", "block3", "block4", "star"});
+        std::vector<std::string> got = Only(Calls(f, 1), {"block1", "block2", "block3", "block4", "star"});
         EXPECT_EQ(got, expected);
     }
 }
@@ -203,18 +198,27 @@ TEST_F(Draw, PanelsGuideLaunchedAndNextBlocks) {
             got.push_back(calls[i]);
         }
         std::vector<std::string> expected = {
-            At("faceBack", 112 * p + 103, 205), At("faceFrame", 112 * p + 103, 205),
-            At("face0", 112 * p + 108, 210),    At("namePlate", 112 * p + 108, 298),
-            At("fieldBack", x0, 35),            At("nextBack", 144 * p + 71, 35),
-            At("scoreBoard", x0 - 5, 0),        At("guide2", x0 + 5 + 130, 111),
-            At("block2", x0 + 5 + 52, 101),     At("block1", 144 * p + 91, 55),
-            At("block3", 144 * p + 91, 105),    At("block4", 144 * p + 91, 155),
+            At("faceBack", 112 * p + 103, 205),
+            At("faceFrame", 112 * p + 103, 205),
+            At("face0", 112 * p + 108, 210),
+            At("namePlate", 112 * p + 108, 298),
+            At("fieldBack", x0, 35),
+            At("nextBack", 144 * p + 71, 35),
+            At("scoreBoard", x0 - 5, 0),
+            At("guide2", x0 + 5 + 130, 111),
+            At("block2", x0 + 5 + 52, 101),
+            At("block1", 144 * p + 91, 55),
+            At("block3", 144 * p + 91, 105),
+            At("block4", 144 * p + 91, 155),
             "blend 1 128",
             "rect " + std::to_string(x0 + 5) + ",471," + std::to_string(x0 + 182) + ",475",
             "blend 0 0",
-            At("numR0", x0 + 121, 6),           At("hpGreen", 112 * p + 103, 333),
-            At("numG0", 112 * p + 177, 344),    At("numG0", 112 * p + 161, 344),
-            At("numG1", 112 * p + 145, 344),    At("fieldFrame", x0, 35),
+            At("numR0", x0 + 121, 6),
+            At("hpGreen", 112 * p + 103, 333),
+            At("numG0", 112 * p + 177, 344),
+            At("numG0", 112 * p + 161, 344),
+            At("numG1", 112 * p + 145, 344),
+            At("fieldFrame", x0, 35),
             At("nextFrame", 144 * p + 71, 35),
         };
         EXPECT_EQ(got, expected);
@@ -238,12 +242,10 @@ TEST_F(Draw, PausedBoardHidesThePlayAndFreezesCounters) {
     f.shownIncoming = 1000;
     f.hp = 7300;
     std::vector<std::string> expected = {
-        At("faceBack", 327, 205), At("faceFrame", 327, 205), At("face0", 332, 210),
-        At("namePlate", 332, 298), At("fieldBack", 432, 35), At("nextBack", 359, 35),
-        At("scoreBoard", 432, 0), At("text3", 437, 150),
-        At("numR0", 558, 6), At("numR0", 542, 6), At("numR1", 526, 6),
-        At("hpGreen", 327, 333), At("numG3", 401, 344), At("numG7", 385, 344),
-        At("fieldFrame", 432, 35), At("nextFrame", 359, 35),
+        At("faceBack", 327, 205), At("faceFrame", 327, 205), At("face0", 332, 210),     At("namePlate", 332, 298),
+        At("fieldBack", 432, 35), At("nextBack", 359, 35),   At("scoreBoard", 432, 0),  At("text3", 437, 150),
+        At("numR0", 558, 6),      At("numR0", 542, 6),       At("numR1", 526, 6),       At("hpGreen", 327, 333),
+        At("numG3", 401, 344),    At("numG7", 385, 344),     At("fieldFrame", 432, 35), At("nextFrame", 359, 35),
         At("counter1", 438, 44),  // one row
     };
     EXPECT_EQ(Calls(f, 2), expected);
@@ -260,6 +262,7 @@ TEST_F(Draw, FaceAndResultText) {
         const char* face;
         const char* text;
     } cases[] = {
+        // clang-format off
         {1, MODE_VS_COM, 8000, false, 0, "face", nullptr},
         {1, MODE_VS_COM, 8000, true, 0, "lose", nullptr},
         {1, MODE_VS_COM, 8000, true, 1, "face", nullptr},
@@ -271,6 +274,7 @@ TEST_F(Draw, FaceAndResultText) {
         {-1, MODE_NONE, 500, false, 0, "face", "text0"},
         {0, MODE_VS_COM, 0, false, 0, "face", nullptr},
         {-2, MODE_VS_COM, 9000, false, 0, "face", nullptr},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sceneState << " " << c.mode << " " << c.hp);
@@ -285,8 +289,7 @@ TEST_F(Draw, FaceAndResultText) {
         EXPECT_EQ(calls.at(2), At(std::string(c.face) + "13", 220, 210));
         EXPECT_EQ(f.faceState, std::string(c.face) == "lose" ? 1 : 0);
         std::vector<std::string> texts = Only(calls, {"text"});
-        EXPECT_EQ(texts, c.text ? std::vector<std::string>{At(c.text, 20, 150)}
-                                : std::vector<std::string>{});
+        EXPECT_EQ(texts, c.text ? std::vector<std::string>{At(c.text, 20, 150)} : std::vector<std::string>{});
     }
 }
 
@@ -327,8 +330,7 @@ TEST_F(Draw, HitPointGauge) {
         f.chain = c.chain;
         std::vector<std::string> got = Only(Calls(f, 1), {"hp", "numG", "numY"});
         std::vector<std::string> expected = {At(c.gauge, 215, 333)};
-        for (size_t i = 0; i < c.digits.size(); ++i)
-            expected.push_back(At(c.digits[i], 289 - 16 * int(i), 344));
+        for (size_t i = 0; i < c.digits.size(); ++i) expected.push_back(At(c.digits[i], 289 - 16 * int(i), 344));
         EXPECT_EQ(got, expected);
         EXPECT_EQ(f.hp, c.hpAfter);
     }
@@ -362,16 +364,15 @@ TEST_F(Draw, ScoreDigits) {
     struct Case {
         int score;
         std::string digits;  // drawn from the left
-    } cases[] = {{0, "0"}, {7, "7"}, {48, "48"}, {99999999, "99999999"},
-                 {123456789, "99999999"}, {10203040, "10203040"}};
+    } cases[] = {
+        {0, "0"}, {7, "7"}, {48, "48"}, {99999999, "99999999"}, {123456789, "99999999"}, {10203040, "10203040"}};
     for (const Case& c : cases) {
         C_Field& f = Board(2);
         f.score = f.shownScore = c.score;
         std::vector<std::string> got = Only(Calls(f, 1), {"numR"});
         std::vector<std::string> expected;
         for (size_t i = 0; i < c.digits.size(); ++i)
-            expected.push_back(At("numR" + std::string(1, c.digits[c.digits.size() - 1 - i]),
-                                  558 - 16 * int(i), 6));
+            expected.push_back(At("numR" + std::string(1, c.digits[c.digits.size() - 1 - i]), 558 - 16 * int(i), 6));
         EXPECT_EQ(got, expected) << c.score;
     }
 }
@@ -402,15 +403,24 @@ TEST_F(Draw, IncomingAttackCountsTowardPending) {
     struct Case {
         int incoming, shown, sceneState, unit, after;
     } cases[] = {
-        {600 * u, 0, 1, u, 500 * u},       {600 * u, 500 * u, 1, u, 550 * u},
-        {201 * u, 0, 1, u, 200 * u},       {200 * u, 0, 1, u, 100 * u},
-        {101 * u, 0, 1, u, 100 * u},       {100 * u, 0, 1, u, 50 * u},
-        {51 * u, 0, 1, u, 50 * u},         {50 * u, 0, 1, u, 10 * u},
-        {11 * u, 0, 1, u, 10 * u},         {10 * u, 0, 1, u, 1 * u},
-        {150, 0, 1, u, 100},               {50, 0, 1, u, 50},
-        {97 * u, 100 * u, 1, u, 97 * u},   {90 * u, 100 * u, 1, u, 95 * u},
-        {600 * u, 0, 2, u, 0},             {0, 0, 1, u, 0},
-        {600 * 80, 0, 3, 80, 500 * 80},    {700, 0, 1, 0, 100},  // a unit of 0 counts as 100
+        {600 * u, 0, 1, u, 500 * u},
+        {600 * u, 500 * u, 1, u, 550 * u},
+        {201 * u, 0, 1, u, 200 * u},
+        {200 * u, 0, 1, u, 100 * u},
+        {101 * u, 0, 1, u, 100 * u},
+        {100 * u, 0, 1, u, 50 * u},
+        {51 * u, 0, 1, u, 50 * u},
+        {50 * u, 0, 1, u, 10 * u},
+        {11 * u, 0, 1, u, 10 * u},
+        {10 * u, 0, 1, u, 1 * u},
+        {150, 0, 1, u, 100},
+        {50, 0, 1, u, 50},
+        {97 * u, 100 * u, 1, u, 97 * u},
+        {90 * u, 100 * u, 1, u, 95 * u},
+        {600 * u, 0, 2, u, 0},
+        {0, 0, 1, u, 0},
+        {600 * 80, 0, 3, 80, 500 * 80},
+        {700, 0, 1, 0, 100},  // a unit of 0 counts as 100
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.incoming << " " << c.shown);
@@ -429,9 +439,8 @@ TEST_F(Draw, EraseEffectFramesAndFade) {
         int frame;  // -1 none
         int blend;
     } cases[] = {
-        {45, 0, 255}, {44, 0, 255}, {42, 0, 252}, {41.9, 1, 251}, {38, 1, 228}, {30, 3, 180},
-        {18, 6, 108}, {17.9, 7, 107}, {14, 7, 84}, {10.5, 7, 63}, {10, -1, 60}, {2, -1, 12},
-        {-3, -1, 0},  {60, -1, 255},
+        {45, 0, 255},   {44, 0, 255}, {42, 0, 252},  {41.9, 1, 251}, {38, 1, 228}, {30, 3, 180}, {18, 6, 108},
+        {17.9, 7, 107}, {14, 7, 84},  {10.5, 7, 63}, {10, -1, 60},   {2, -1, 12},  {-3, -1, 0},  {60, -1, 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.animTimer);
@@ -444,8 +453,7 @@ TEST_F(Draw, EraseEffectFramesAndFade) {
         std::vector<std::string> calls = Calls(f, 1);
         std::vector<std::string> expected;
         if (c.frame >= 0)
-            expected.push_back(
-                At("effect4." + std::to_string(c.frame), 437 + 4 + 104 - 27, 111 + 156 - 5 - 26));
+            expected.push_back(At("effect4." + std::to_string(c.frame), 437 + 4 + 104 - 27, 111 + 156 - 5 - 26));
         EXPECT_EQ(Only(calls, {"effect"}), expected);
         // The fading block: blend on, the block, blend off, in its cell.
         auto it = std::find(calls.begin(), calls.end(), At("block4", 437 + 4 + 104, 111 + 156 - 5));
@@ -460,21 +468,31 @@ TEST_F(Draw, ChainPopup) {
         int chain, column, row, points;
         std::vector<std::string> expected;
     } cases[] = {
-        {3, 2, 10, 1234,
+        {3,
+         2,
+         10,
+         1234,
          {At("numR3", 72 - 19, 371 - 7), At("rensa", 72 - 4, 371 - 5), At("mini4", 72 + 37, 388),
-          At("mini3", 72 + 27, 388), At("mini2", 72 + 17, 388), At("mini1", 72 + 7, 388),
-          At("plus", 72 - 20, 388)}},
-        {12, 0, 10, 0,
-         {At("numR2", 35 - 19, 364), At("numR1", 35 - 35, 364), At("rensa", 35 - 4, 366),
-          At("mini0", 35 + 37, 388), At("plus", 35 - 20, 388)}},
-        {12, 1, 10, 5,
-         {At("numR2", 46 - 19, 364), At("numR1", 46 - 35, 364), At("rensa", 46 - 4, 366),
-          At("mini5", 46 + 37, 388), At("plus", 46 - 20, 388)}},
-        {150, 6, 10, 5000000,
-         {At("numR9", 176 - 19, 364), At("numR9", 176 - 35, 364), At("rensa", 176 - 4, 366),
-          At("mini9", 213, 388), At("mini9", 203, 388), At("mini9", 193, 388),
-          At("mini9", 183, 388), At("mini9", 173, 388), At("mini9", 163, 388),
-          At("plus", 176 - 20, 388)}},
+          At("mini3", 72 + 27, 388), At("mini2", 72 + 17, 388), At("mini1", 72 + 7, 388), At("plus", 72 - 20, 388)}},
+        {12,
+         0,
+         10,
+         0,
+         {At("numR2", 35 - 19, 364), At("numR1", 35 - 35, 364), At("rensa", 35 - 4, 366), At("mini0", 35 + 37, 388),
+          At("plus", 35 - 20, 388)}},
+        {12,
+         1,
+         10,
+         5,
+         {At("numR2", 46 - 19, 364), At("numR1", 46 - 35, 364), At("rensa", 46 - 4, 366), At("mini5", 46 + 37, 388),
+          At("plus", 46 - 20, 388)}},
+        {150,
+         6,
+         10,
+         5000000,
+         {At("numR9", 176 - 19, 364), At("numR9", 176 - 35, 364), At("rensa", 176 - 4, 366), At("mini9", 213, 388),
+          At("mini9", 203, 388), At("mini9", 193, 388), At("mini9", 183, 388), At("mini9", 173, 388),
+          At("mini9", 163, 388), At("plus", 176 - 20, 388)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chain);
@@ -543,8 +561,8 @@ void ExpectFrame(const std::string& name) {
 
 // Fills of the stand-in assets (boardassets::Write), for single pixels of a frame.
 using boardassets::Rgba;
-const Rgba kFieldBackFill = {30, 30, 70, 255}, kNextBackFill = {60, 30, 60, 255},
-           kHpGreenFill = {20, 120, 20, 255}, kHpYellowFill = {150, 140, 10, 255};
+const Rgba kFieldBackFill = {30, 30, 70, 255}, kNextBackFill = {60, 30, 60, 255}, kHpGreenFill = {20, 120, 20, 255},
+           kHpYellowFill = {150, 140, 10, 255};
 Rgba BlockFill(int colour) { return boardassets::kColours[colour - 1]; }
 
 // One screen pixel, as the 16-bit back buffer keeps the colour.
@@ -558,8 +576,7 @@ void ExpectPixel(int x, int y, Rgba c, const char* what) {
 
 TEST_F(Draw, FrameOfTwoBoardsInPlay) {
     C_Field& a = Board(1);
-    boardtext::Load(a, {"....r..", "...GY..", "..RWBGR", "BGYrGBW", "WBRYWRy", "RYGBRGB",
-                        "GWBGYWR"});
+    boardtext::Load(a, {"....r..", "...GY..", "..RWBGR", "BGYrGBW", "WBRYWRy", "RYGBRGB", "GWBGYWR"});
     a.eraseColour[2][9] = B;
     a.eraseColour[2][10] = B;
     a.eraseColour[3][10] = B;
@@ -578,9 +595,8 @@ TEST_F(Draw, FrameOfTwoBoardsInPlay) {
     a.queue[0] = G;
 
     C_Field& b = Board(2);
-    boardtext::Load(b, {"Y..W...", "GR.BR.Y", "WB.GW.B", "RYRBYGR", "BGWYRBW", "GRBGWRY",
-                        "YWGRBGB", "RBYWGWR", "WGRBYRG", "BYGRWBY", "GWBYRGW", "RBYGBRB",
-                        "YGRWGYR", "BRGYRWG", "GWYBWBY"});
+    boardtext::Load(b, {"Y..W...", "GR.BR.Y", "WB.GW.B", "RYRBYGR", "BGWYRBW", "GRBGWRY", "YWGRBGB", "RBYWGWR",
+                        "WGRBYRG", "BYGRWBY", "GWBYRGW", "RBYGBRB", "YGRWGYR", "BRGYRWG", "GWYBWBY"});
     b.shake = 3;
     b.launcherState = 1;
     b.flyColumn = 2;
@@ -624,9 +640,8 @@ TEST_F(Draw, FrameOfPausedAndFinishedBoards) {
     a.hp = 3000;
     a.incomingAttack = a.shownIncoming = 30 * 100;
     C_Field& b = Board(2);
-    boardtext::Load(b, {"RGBWYRG", "GBWYRGB", "BWYRGBW", "WYRGBWY", "YRGBWYR", "RGBWYRG",
-                        "GBWYRGB", "BWYRGBW", "WYRGBWY", "YRGBWYR", "RGBWYRG", "GBWYRGB",
-                        "BWYRGBW", "WYRGBWY", "YRGBWYR", "RGBWYRG"});
+    boardtext::Load(b, {"RGBWYRG", "GBWYRGB", "BWYRGBW", "WYRGBWY", "YRGBWYR", "RGBWYRG", "GBWYRGB", "BWYRGBW",
+                        "WYRGBWY", "YRGBWYR", "RGBWYRG", "GBWYRGB", "BWYRGBW", "WYRGBWY", "YRGBWYR", "RGBWYRG"});
     b.hp = -300;
     b.shake = -19;
     b.faceAnimFrame = 12;

@@ -169,8 +169,7 @@ std::string Game::FindWindow(const std::string& title) {
         if (title.empty()) return window;
         // The title's bytes as hex, whatever the locale makes of them as text.
         std::string prop;
-        if (Run({"env", "DISPLAY=" + x_.Display(), "xprop", "-id", window, "-f", "_NET_WM_NAME", "8x",
-                 "_NET_WM_NAME"},
+        if (Run({"env", "DISPLAY=" + x_.Display(), "xprop", "-id", window, "-f", "_NET_WM_NAME", "8x", "_NET_WM_NAME"},
                 &prop) != 0)
             continue;
         std::string bytes;
@@ -207,15 +206,14 @@ std::string Game::AwaitWindow(const std::string& title, bool focus, int timeoutM
             }
             exitCode_ = code;
             pid_ = -1;
-            fprintf(stderr, "e2e: the game ended (exit code %d) before its window was seen (%d starts refused)\n",
-                    code, refused);
+            fprintf(stderr, "e2e: the game ended (exit code %d) before its window was seen (%d starts refused)\n", code,
+                    refused);
             return "";
         }
         const std::string window = FindWindow(title);
         // The focus (handed on by a window manager, when there is one) can
         // take longer than one wait on a loaded machine.
-        if (!window.empty() && (!focus || Xdo({"windowfocus", "--sync", window}, nullptr, 10000) == 0))
-            return window;
+        if (!window.empty() && (!focus || Xdo({"windowfocus", "--sync", window}, nullptr, 10000) == 0)) return window;
         SleepMs(100);
     }
     std::string windows;

@@ -96,8 +96,7 @@ public:
     // state before once the game has drawn new pictures since (or shown the same
     // one for seconds). holdMs 0: zero-length taps; else holds of that length.
     bool PressUntil(const std::string& key, const std::function<bool(const Screen&)>& done,
-                    const std::function<bool(const Screen&)>& before, int timeoutMs = 60000,
-                    int holdMs = 0);
+                    const std::function<bool(const Screen&)>& before, int timeoutMs = 60000, int holdMs = 0);
     // A zero-length tap: press and release in one go, with no time between,
     // given to the window (which takes the focus first) or else to the
     // game's window.

@@ -1,7 +1,7 @@
 // The real program in a game folder of placeholder assets, played with real
 // key presses and judged by what its window shows at chosen pixels.
-#include "tests/e2e/Harness.h"
 #include "kit/kit.h"
+#include "tests/e2e/Harness.h"
 #include "tests/e2e/Screens.h"
 #include "tools/genassets/AssetSet.h"
 
@@ -140,8 +140,7 @@ TEST_F(Program, ALostDisplayEndsWithAMessageAndLeavesTheSaveFilesAsTheyWere) {
     ASSERT_TRUE(WaitLogo(game));
     x_.Stop();
     EXPECT_EQ(game.WaitExit(kSlowMs), kDisplayLostExitCode) << ReadAll(errors);
-    EXPECT_NE(ReadAll(errors).find("the connection to the display was lost"), std::string::npos)
-        << ReadAll(errors);
+    EXPECT_NE(ReadAll(errors).find("the connection to the display was lost"), std::string::npos) << ReadAll(errors);
     EXPECT_EQ(ReadAll(folder + "/SaveData/HiScore.dat"), hiScore);
     EXPECT_EQ(ReadAll(folder + "/SaveData/keyData.dat"), keys);
     EXPECT_EQ(ReadAll(folder + "/SaveData/OptionData.dat"), options);
@@ -230,9 +229,12 @@ TEST_F(Program, ArchiveAndLooseFilesShowTheSamePixels) {
     std::vector<std::pair<int, int>> logoPoints = {{kLogoX, kLogoY}, {320, 20}, {150, 200}, {320, 300}};
     std::vector<std::pair<int, int>> boardPoints;
     for (int p = 1; p <= 2; ++p)
-        for (auto pt : std::vector<std::pair<int, int>>{{X0(p) - 5, 35}, {X0(p) - 3, 37}, {X0(p) + 40, 17},
-                                                         {144 * p + 73, 37}, {112 * p + 153, 371},
-                                                         {X0(p) + 39, CellY(2) + 13}})
+        for (auto pt : std::vector<std::pair<int, int>>{{X0(p) - 5, 35},
+                                                        {X0(p) - 3, 37},
+                                                        {X0(p) + 40, 17},
+                                                        {144 * p + 73, 37},
+                                                        {112 * p + 153, 371},
+                                                        {X0(p) + 39, CellY(2) + 13}})
             boardPoints.push_back(pt);
 
     std::vector<Rgb> seen[2];

@@ -32,13 +32,13 @@ TEST_F(Fifos, NoneHoldsTheGame) {
     struct Case {
         const char* what;
         std::vector<std::string> fifos;
-        bool hiScoreFifo;  // then it is there but does not open: the load box comes first
+        bool hiScoreFifo;         // then it is there but does not open: the load box comes first
         std::string config = "";  // a music configuration written before the start, when not empty
     } const cases[] = {
         {"every file the way to the menu reads or writes",
          {"SaveData/HiScore.dat", "SaveData/OptionData.dat", "SaveData/keyData.dat", "OreBgm/OreBgmConfig.dat",
-          "OreBgm/OreBgm_1.ogg", "MATERIAL.w58", "Material/CG/Menu/Menu_Delete.png",
-          "Material/CG/BG/BackTitle_a.png", "Material/Snd/SE/Move.wav", "Material/Snd/BGM/menubgm.ogg"},
+          "OreBgm/OreBgm_1.ogg", "MATERIAL.w58", "Material/CG/Menu/Menu_Delete.png", "Material/CG/BG/BackTitle_a.png",
+          "Material/Snd/SE/Move.wav", "Material/Snd/BGM/menubgm.ogg"},
          true},
         // Without a high-score file the records are reset, which writes the
         // option file at once, before it is read.

@@ -70,8 +70,7 @@ TEST_F(ProgramFolders, TheLogoSoundPlaysWithArchiveAndLooseFiles) {
             return titled || loudest() > 0.05f;
         },
         kSlowMs));
-    EXPECT_FALSE(titled) << "the title came before any sound; loudest sample " << loudest() << "\n"
-                         << ReadAll(errors);
+    EXPECT_FALSE(titled) << "the title came before any sound; loudest sample " << loudest() << "\n" << ReadAll(errors);
     EXPECT_GT(loudest(), 0.05f);
     EXPECT_EQ(Quit(g), 0);
 }

@@ -107,7 +107,9 @@ TEST_F(MenuPages, OptionsFrameRateFullScreenAndEraseThenTheRecordsShowItAndTheFi
     ASSERT_TRUE(PressUntilSize(game, "Left", 800, 600)) << "full screen";
     ASSERT_TRUE(PressUntilSize(game, "Right", 640, 480)) << "window";
     ASSERT_TRUE(game.WaitFor(
-        [](const Screen& shot) { return OptionsPage(0)(shot) && Any(shot, 500, 22, 100, 20, {255, 255, 0}, 40); },
+        [](const Screen& shot) {
+            return OptionsPage(0)(shot) && Any(shot, 500, 22, 100, 20, {255, 255, 0}, 40);
+        },
         kSlowMs))
         << "the options page after the switches, ウィンドウ highlighted";
 

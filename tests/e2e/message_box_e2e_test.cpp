@@ -98,8 +98,8 @@ int Differences(const Screen& box, const Reference& ref, std::string* where = nu
             if (!Near(box.At(x, y), ref.pixels.At(x, y), 8) && n++ == 0 && where) {
                 const Rgb b = box.At(x, y), r = ref.pixels.At(x, y);
                 char text[128];
-                std::snprintf(text, sizeof text, "first at (%d, %d): %d,%d,%d where the kit draws %d,%d,%d", x, y,
-                              b.r, b.g, b.b, r.r, r.g, r.b);
+                std::snprintf(text, sizeof text, "first at (%d, %d): %d,%d,%d where the kit draws %d,%d,%d", x, y, b.r,
+                              b.g, b.b, r.r, r.g, r.b);
                 *where = text;
             }
     return n;
@@ -115,8 +115,8 @@ protected:
         ASSERT_EQ(ref_.width, 13 * kit::kBoxFontSize);
         for (int c = 0; c < 13; ++c) {
             const int x = kit::kBoxMargin + c * kit::kBoxFontSize;
-            EXPECT_GE(DarkPixels(ref_.pixels, {x, kit::kBoxMargin, x + kit::kBoxFontSize,
-                                               kit::kBoxMargin + kit::kBoxFontSize + 4}),
+            EXPECT_GE(DarkPixels(ref_.pixels,
+                                 {x, kit::kBoxMargin, x + kit::kBoxFontSize, kit::kBoxMargin + kit::kBoxFontSize + 4}),
                       6)
                 << "character " << c << " of the reference";
         }

@@ -79,9 +79,7 @@ TEST_P(ClosedOutputs, TheGameShowsItsFramesAndEndsAsItDoes) {
     ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs));
     ASSERT_TRUE(game.WaitPictures(3, kSlowMs)) << "the frames stopped";
     switch (c.ending) {
-    case Ending::kEsc:
-        EXPECT_EQ(Quit(game), c.code);
-        break;
+    case Ending::kEsc: EXPECT_EQ(Quit(game), c.code); break;
     case Ending::kTerm:
         ASSERT_TRUE(game.Signal(SIGTERM));
         EXPECT_EQ(game.WaitExit(kSlowMs), c.code);

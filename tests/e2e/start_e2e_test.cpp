@@ -91,9 +91,7 @@ TEST_P(FailedStarts, EndWithMinusOneAndOneLineSayingWhy) {
     std::unique_ptr<Xserver> eightBits;
     std::unique_ptr<Game> first;
     switch (c.cause) {
-    case Cause::kNoDisplay:
-        SetProgramEnvironment({"DISPLAY", "WAYLAND_DISPLAY"});
-        break;
+    case Cause::kNoDisplay: SetProgramEnvironment({"DISPLAY", "WAYLAND_DISPLAY"}); break;
     case Cause::kEightBitDisplay:
         eightBits = std::make_unique<Xserver>(640, 480, false, 8);
         ASSERT_TRUE(eightBits->Ok()) << "Xvfb of depth 8 did not start";
@@ -118,7 +116,8 @@ TEST_P(FailedStarts, EndWithMinusOneAndOneLineSayingWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Each, FailedStarts,
-    ::testing::Values(FailedCase{"NoDisplay", Cause::kNoDisplay, "no display to show the window on: DISPLAY is not set"},
+    ::testing::Values(FailedCase{"NoDisplay", Cause::kNoDisplay,
+                                 "no display to show the window on: DISPLAY is not set"},
                       FailedCase{"EightBitDisplay", Cause::kEightBitDisplay,
                                  "the window cannot be drawn on: Couldn't find matching render driver"},
                       FailedCase{"AnotherCopy", Cause::kAnotherCopy, "another copy is already running"}),

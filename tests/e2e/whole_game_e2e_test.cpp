@@ -211,7 +211,8 @@ TEST_F(WholeGame, EndlessToTheRecordsThenAComBattleToTheResult) {
     ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerPlates, 0), TopPage(0), kSlowMs));
     ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerRulesPlates, 0), Page(kOnePlayerPlates, 0), kSlowMs));
     ASSERT_TRUE(game.PressUntil("z", Page(kOnePlayerRulesPlates, 4), Page(kOnePlayerRulesPlates, 0)));
-    ASSERT_TRUE(game.PressUntil("z", CharaSelectShown, Page(kOnePlayerRulesPlates, 4), kSlowMs)) << "the character select";
+    ASSERT_TRUE(game.PressUntil("z", CharaSelectShown, Page(kOnePlayerRulesPlates, 4), kSlowMs))
+        << "the character select";
     ASSERT_TRUE(game.PressUntil("z", PlayShown, CharaSelectShown, kSlowMs)) << "the endless game";
 
     // Lost by rising fast; start confirms the end.
@@ -239,8 +240,8 @@ TEST_F(WholeGame, EndlessToTheRecordsThenAComBattleToTheResult) {
     ASSERT_TRUE(GoToRow(game, kTopPlates, 3));
     ASSERT_TRUE(game.PressUntil("z", RecordsPage(0), TopPage(3), kSlowMs)) << "the records page";
     ASSERT_TRUE(game.WaitFor(
-        [](const Screen& shot) { return RecordsPage(0)(shot) && ShowsText(shot, 365, 93, "AB", 16, kWhite); },
-        kSlowMs, &s))
+        [](const Screen& shot) { return RecordsPage(0)(shot) && ShowsText(shot, 365, 93, "AB", 16, kWhite); }, kSlowMs,
+        &s))
         << "the name in the endless table's first row";
     EXPECT_FALSE(ShowsText(s, 365, 93, "NO-NAME", 16, kWhite));
     EXPECT_TRUE(ShowsText(s, 365, 133, "NO-NAME", 16, kWhite)) << "the second row keeps no name";

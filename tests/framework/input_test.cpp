@@ -89,8 +89,8 @@ TEST_F(Input, UnwritableKeyFileIsSilent) {
 // Pads and keys of the last two frames, then the question asked.
 struct PressCase {
     const char* name;
-    int padBefore, padNow;  // on the pad asked about
-    bool keyBefore, keyNow; // the binding's key
+    int padBefore, padNow;   // on the pad asked about
+    bool keyBefore, keyNow;  // the binding's key
     int binding, pad;
     bool just, held;
 };

@@ -81,11 +81,10 @@ TEST_F(Loop, FactoryBuildsTheClassOfEveryId) {
         int id;
         const std::type_info& type;
     } cases[] = {
-        {0, typeid(C_Debug)},        {1, typeid(C_Logo)},          {2, typeid(C_Title)},
-        {3, typeid(C_Menu)},         {4, typeid(C_CharaSelect)},   {5, typeid(C_Story)},
-        {6, typeid(C_1Player_Play)}, {7, typeid(C_2Player_Play)},  {8, typeid(C_Result)},
-        {9, typeid(C_GameOver)},     {10, typeid(C_Tutorial)},     {11, typeid(C_Ending)},
-        {12, typeid(C_Exit)},        {13, typeid(C_Debug)},        {-1, typeid(C_Debug)},
+        {0, typeid(C_Debug)},       {1, typeid(C_Logo)},     {2, typeid(C_Title)},        {3, typeid(C_Menu)},
+        {4, typeid(C_CharaSelect)}, {5, typeid(C_Story)},    {6, typeid(C_1Player_Play)}, {7, typeid(C_2Player_Play)},
+        {8, typeid(C_Result)},      {9, typeid(C_GameOver)}, {10, typeid(C_Tutorial)},    {11, typeid(C_Ending)},
+        {12, typeid(C_Exit)},       {13, typeid(C_Debug)},   {-1, typeid(C_Debug)},
     };
     for (const Case& c : cases) {
         m.sceneId = c.id;

@@ -37,9 +37,18 @@ void Play(int mode, int primary, int secondary) {
     gameState.playMode = mode;
     gameState.scoreP1 = gameState.winsP1 = gameState.playFrames = gameState.maxChain = 0;
     switch (mode) {
-    case MODE_ENDLESS: gameState.scoreP1 = primary; gameState.playFrames = secondary; break;
-    case MODE_SCORE_ATTACK: gameState.scoreP1 = primary; gameState.maxChain = secondary; break;
-    default: gameState.winsP1 = primary; gameState.scoreP1 = secondary; break;
+    case MODE_ENDLESS:
+        gameState.scoreP1 = primary;
+        gameState.playFrames = secondary;
+        break;
+    case MODE_SCORE_ATTACK:
+        gameState.scoreP1 = primary;
+        gameState.maxChain = secondary;
+        break;
+    default:
+        gameState.winsP1 = primary;
+        gameState.scoreP1 = secondary;
+        break;
     }
     InsertHiScore();
 }
@@ -122,9 +131,10 @@ TEST(GameStateStart, StartValues) {
     EXPECT_TRUE(s.abilitiesOn);
     EXPECT_TRUE(s.p1Won);
     EXPECT_FALSE(s.p2Won);
-    const int zeros[] = {s.playMode, s.characterP1, s.comLevelP1, s.comLevelP2, s.handicapP1,
-                         s.handicapP2, s.scoreP1, s.scoreP2, s.winsP1, s.winsP2, s.playedCharacterP1,
-                         s.playedCharacterP2, s.blockPattern, s.bgmChoice, s.playFrames, s.maxChain};
+    const int zeros[] = {s.playMode,     s.characterP1, s.comLevelP1,        s.comLevelP2,
+                         s.handicapP1,   s.handicapP2,  s.scoreP1,           s.scoreP2,
+                         s.winsP1,       s.winsP2,      s.playedCharacterP1, s.playedCharacterP2,
+                         s.blockPattern, s.bgmChoice,   s.playFrames,        s.maxChain};
     for (int v : zeros) EXPECT_EQ(v, 0);
 }
 

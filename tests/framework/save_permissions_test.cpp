@@ -56,7 +56,7 @@ struct SaveFile {
     const char* folder;
     const char* path;
     std::string oldBytes, newBytes;
-    bool onlyCreated;   // the music configuration: made when missing, never rewritten
+    bool onlyCreated;    // the music configuration: made when missing, never rewritten
     Fallback onFailure;  // what the player is left with when it cannot be saved
     std::function<void()> save;
 };
@@ -83,8 +83,7 @@ std::vector<SaveFile> SaveFiles() {
              hiScoreRecord = SavedRecord();
              SaveHiScore(hiScoreRecord);
          }},
-        {"option file", "SaveData", "SaveData/OptionData.dat", options9, options12, false,
-         Fallback::OPTIONS_IN_MEMORY,
+        {"option file", "SaveData", "SaveData/OptionData.dat", options9, options12, false, Fallback::OPTIONS_IN_MEMORY,
          [] {
              optionData = {1, 0, 12};
              SaveOptionData();
@@ -143,17 +142,29 @@ TEST_F(SavePermissions, FileAndFolderModes) {
     struct Case {
         int fileMode;  // kNoFile: none before the save
         int folderMode;
-        bool saved;  // a save that replaces its file writes it
+        bool saved;               // a save that replaces its file writes it
         bool superusers = false;  // the file stays the superuser's, not the saver's
     } const cases[] = {
-        {kNoFile, 0755, true}, {kNoFile, 0555, false},
-        {0644, 0755, true},    {0600, 0755, true},    {0660, 0755, true},  {0200, 0755, true},
-        {0444, 0755, false},   {0400, 0755, false},   {0000, 0755, false},
+        {kNoFile, 0755, true},
+        {kNoFile, 0555, false},
+        {0644, 0755, true},
+        {0600, 0755, true},
+        {0660, 0755, true},
+        {0200, 0755, true},
+        {0444, 0755, false},
+        {0400, 0755, false},
+        {0000, 0755, false},
         // Write bits, but none for the saver: the open for writing refuses it.
-        {0464, 0755, false},   {0446, 0755, false},   {0644, 0755, false, true},
+        {0464, 0755, false},
+        {0446, 0755, false},
+        {0644, 0755, false, true},
         // No new file can be made beside it: a writable one is written in place.
-        {0644, 0555, true},    {0600, 0555, true},    {0200, 0555, true},
-        {0444, 0555, false},   {0000, 0555, false},   {0464, 0555, false},
+        {0644, 0555, true},
+        {0600, 0555, true},
+        {0200, 0555, true},
+        {0444, 0555, false},
+        {0000, 0555, false},
+        {0464, 0555, false},
     };
     for (const SaveFile& f : SaveFiles())
         for (const Case& c : cases) {

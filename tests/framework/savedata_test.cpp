@@ -15,8 +15,8 @@ const char kOptionFile[] = "SaveData/OptionData.dat";
 const char kHiScoreFile[] = "SaveData/HiScore.dat";
 
 std::string OptionLine(int fullscreen, int showFps, int level, int check) {
-    return std::to_string(fullscreen) + " " + std::to_string(showFps) + " " + std::to_string(level) +
-           " " + std::to_string(check) + " \r\n";
+    return std::to_string(fullscreen) + " " + std::to_string(showFps) + " " + std::to_string(level) + " " +
+           std::to_string(check) + " \r\n";
 }
 
 using SaveData = GameFolder;

@@ -118,11 +118,13 @@ TEST_F(Fade, QueriesTellWhereTheFadeStands) {
     expect(false, true, false);
     StepFade(scene);
     expect(false, false, false);
-    while (StepFade(scene) == FadeStep::Fading) {}
+    while (StepFade(scene) == FadeStep::Fading) {
+    }
     expect(true, false, true);
     LeaveByFade(scene);
     expect(true, false, false);  // still bright, but no longer taking keys
-    while (StepFade(scene) == FadeStep::Fading) {}
+    while (StepFade(scene) == FadeStep::Fading) {
+    }
     expect(false, true, false);
 }
 

@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     C_Input again;
     again.keyDataPath = kKeyFile;
     if (!again.LoadKeyData()) abort();
-    if (std::memcmp(again.bindings, input.bindings, sizeof(KeyBinding) * kStoredBindingCount) != 0)
-        abort();
+    if (std::memcmp(again.bindings, input.bindings, sizeof(KeyBinding) * kStoredBindingCount) != 0) abort();
     kit_test::ClearKeys();
     return 0;
 }

@@ -48,8 +48,7 @@ void Le32(std::string& s, uint32_t v) {
 }
 
 // The PNG target's layout: flags, cell layout, picture length, picture, companion.
-void PictureSeed(const std::string& picture, const std::string& companion, uint8_t flags,
-                 const uint8_t layout[5]) {
+void PictureSeed(const std::string& picture, const std::string& companion, uint8_t flags, const uint8_t layout[5]) {
     std::string s(1, char(flags | (companion.empty() ? 0 : 1)));
     s.append(reinterpret_cast<const char*>(layout), 5);
     Le32(s, uint32_t(picture.size()));
@@ -136,9 +135,8 @@ void Le16(std::string& s, uint16_t v) {
 // A WAV file around sample bytes: the fmt chunk's fields (blocks of block
 // bytes holding blockFrames frames), its extra bytes, and a fact chunk when
 // frames is given. dataSize 0: the data's own size.
-std::string WavFile(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t block,
-                    uint32_t blockFrames, const std::string& extra, const std::string& data, uint32_t frames = 0,
-                    uint32_t dataSize = 0) {
+std::string WavFile(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t block, uint32_t blockFrames,
+                    const std::string& extra, const std::string& data, uint32_t frames = 0, uint32_t dataSize = 0) {
     std::string fmt;
     Le16(fmt, tag);
     Le16(fmt, channels);

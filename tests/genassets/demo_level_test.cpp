@@ -25,8 +25,8 @@ namespace {
 
 struct Loudest {
     float peak = 0.0f;
-    int frame = -1;                     // frame of the loudest sample
-    std::vector<std::string> started;   // sounds started in the frames just before it
+    int frame = -1;                    // frame of the loudest sample
+    std::vector<std::string> started;  // sounds started in the frames just before it
 };
 
 double Dbfs(float peak) { return 20.0 * std::log10(std::max(peak, 1e-9f)); }
@@ -73,7 +73,7 @@ public:
         loop_->changePending = true;
         kit_test::EnableLog(true);
         kit_test::CaptureSound(true);
-        std::map<int, std::string> names;             // sound handle -> file
+        std::map<int, std::string> names;              // sound handle -> file
         std::vector<std::vector<std::string>> starts;  // per frame
         bool backToIdle = false;
         const int pacing[3] = {17, 17, 16};
@@ -138,8 +138,8 @@ TEST(DemoLevel, TheWholeDemoStaysBelowMinusOneDbfsOnSeveralSeeds) {
         EXPECT_TRUE(run.DemoPlayed());
         EXPECT_GE(run.MusicStarts(), 1);
         chains += run.Chains();
-        EXPECT_LT(loud.peak, limit) << "peak " << Dbfs(loud.peak) << " dBFS at frame " << loud.frame
-                                    << " after " << ::testing::PrintToString(loud.started);
+        EXPECT_LT(loud.peak, limit) << "peak " << Dbfs(loud.peak) << " dBFS at frame " << loud.frame << " after "
+                                    << ::testing::PrintToString(loud.started);
         EXPECT_GT(loud.peak, std::pow(10.0f, -20.0f / 20.0f)) << "peak " << Dbfs(loud.peak) << " dBFS";
         std::printf("clock start %d: peak %.2f dBFS at frame %d, %d chain sounds\n", clockStart, Dbfs(loud.peak),
                     loud.frame, run.Chains());

@@ -55,15 +55,33 @@ TEST_F(AssetSet, PicturesLoadAtTheSizesAndCellsTheGameDrawsThem) {
     };
     const std::string ifc = "Material/CG/InterFace/", bg = "Material/CG/BG/", ch = "Material/CG/Character/";
     std::vector<Size> sizes = {
-        {ifc + "FieldBack.png", 192, 445},  {ifc + "FieldFrame.png", 192, 445}, {ifc + "NextBack.png", 66, 166},
-        {ifc + "NextFrame.png", 66, 166},   {ifc + "ScoreBoard.png", 192, 34},  {ifc + "FaceBack.png", 98, 126},
-        {ifc + "FaceFrame.png", 98, 126},   {ifc + "HP_G.png", 98, 44},         {ifc + "HP_Y.png", 98, 44},
-        {ifc + "GuideBar_Y.png", 26, 364},  {ifc + "Text_GameOver.png", 182, 60}, {ifc + "Text_Pause.png", 182, 60},
-        {ifc + "WatchBoard.png", 120, 34},  {ifc + "Colon.png", 10, 22},        {ifc + "Counter_S.png", 9, 18},
-        {ifc + "Counter_L50.png", 18, 18},  {ifc + "Cursor2P.png", 96, 96},     {ch + "CharaName13_S.png", 88, 24},
-        {ch + "D00_Rand.png", 880, 176},    {bg + "logo.png", 640, 480},        {bg + "Back_Sogen.png", 640, 480},
-        {bg + "BackTitle.png", 640, 480},   {bg + "CharaSelect.png", 640, 480}, {bg + "Result2P.png", 640, 480},
-        {bg + "Back_Menu06.png", 128, 128}, {bg + "RankingBoard.png", 320, 450}, {"Material/CG/Menu/TextBoard.png", 640, 120},
+        {ifc + "FieldBack.png", 192, 445},
+        {ifc + "FieldFrame.png", 192, 445},
+        {ifc + "NextBack.png", 66, 166},
+        {ifc + "NextFrame.png", 66, 166},
+        {ifc + "ScoreBoard.png", 192, 34},
+        {ifc + "FaceBack.png", 98, 126},
+        {ifc + "FaceFrame.png", 98, 126},
+        {ifc + "HP_G.png", 98, 44},
+        {ifc + "HP_Y.png", 98, 44},
+        {ifc + "GuideBar_Y.png", 26, 364},
+        {ifc + "Text_GameOver.png", 182, 60},
+        {ifc + "Text_Pause.png", 182, 60},
+        {ifc + "WatchBoard.png", 120, 34},
+        {ifc + "Colon.png", 10, 22},
+        {ifc + "Counter_S.png", 9, 18},
+        {ifc + "Counter_L50.png", 18, 18},
+        {ifc + "Cursor2P.png", 96, 96},
+        {ch + "CharaName13_S.png", 88, 24},
+        {ch + "D00_Rand.png", 880, 176},
+        {bg + "logo.png", 640, 480},
+        {bg + "Back_Sogen.png", 640, 480},
+        {bg + "BackTitle.png", 640, 480},
+        {bg + "CharaSelect.png", 640, 480},
+        {bg + "Result2P.png", 640, 480},
+        {bg + "Back_Menu06.png", 128, 128},
+        {bg + "RankingBoard.png", 320, 450},
+        {"Material/CG/Menu/TextBoard.png", 640, 120},
     };
     for (const char* c : {"B", "R", "W", "G", "Y"})
         for (int p = 1; p <= 6; ++p) {
@@ -84,8 +102,10 @@ TEST_F(AssetSet, PicturesLoadAtTheSizesAndCellsTheGameDrawsThem) {
         int count, columns, rows, w, h;
     };
     std::vector<Cells> strips = {
-        {ifc + "Effect2_W.png", 8, 8, 1, 80, 80}, {ifc + "Num_R.png", 10, 10, 1, 16, 22},
-        {ifc + "Num_B.png", 10, 10, 1, 16, 22},   {ifc + "MiniNum.png", 10, 10, 1, 10, 14},
+        {ifc + "Effect2_W.png", 8, 8, 1, 80, 80},
+        {ifc + "Num_R.png", 10, 10, 1, 16, 22},
+        {ifc + "Num_B.png", 10, 10, 1, 16, 22},
+        {ifc + "MiniNum.png", 10, 10, 1, 10, 14},
     };
     for (const char* n : {"01", "02", "03", "04", "05", "06", "07", "08", "13", "14", "15"})
         for (const char* kind : {"_Normal1", "_Normal2", "_Lose1", "_Lose2"})
@@ -112,21 +132,35 @@ TEST_F(AssetSet, MenuItemsEndBeforeWhatTheirPagesDrawBesideThem) {
         int limit;  // first x the item must not reach
     };
     const Place places[] = {
-        {"top", "Menu_1PPlay", 640},         {"top", "Menu_2PPlay", 640},
-        {"top", "Menu_Option", 640},         {"top", "Menu_Record", 640},
-        {"top", "Menu_Exit", 640},           {"one player", "Menu_Endress", 640},
-        {"one player", "Menu_ScoreAttack", 640}, {"one player", "Menu_Survival", 640},
-        {"one player", "Menu_Back_B", 640},  {"two players", "Menu_VSCom", 640},
-        {"two players", "Menu_VS2P", 640},   {"two players", "Menu_VS2P_not", 640},
-        {"two players", "Menu_Back_R", 640}, {"rules", "Menu_Block", 330},  // pattern name and digits
-        {"rules", "Menu_BGM", 330},          {"rules", "Menu_AdvRule", 330},  // OFF / ON
-        {"rules", "Menu_Ojama", 330},        // hundreds digit of the attack power
-        {"rules", "Menu_Play", 640},         {"rules", "Menu_Back_B", 640},
-        {"records", "Menu_Endress", 320},    {"records", "Menu_ScoreAttack", 320},
-        {"records", "Menu_Survival", 320},   {"records", "Menu_Back_B", 320},
-        {"options", "Menu_Size", 330},       {"options", "Menu_Button", 640},
-        {"options", "Menu_Frame", 330},      {"options", "Menu_SoundTest", 330},
-        {"options", "Menu_Delete", 640},     {"options", "Menu_Back_Y", 640},
+        {"top", "Menu_1PPlay", 640},
+        {"top", "Menu_2PPlay", 640},
+        {"top", "Menu_Option", 640},
+        {"top", "Menu_Record", 640},
+        {"top", "Menu_Exit", 640},
+        {"one player", "Menu_Endress", 640},
+        {"one player", "Menu_ScoreAttack", 640},
+        {"one player", "Menu_Survival", 640},
+        {"one player", "Menu_Back_B", 640},
+        {"two players", "Menu_VSCom", 640},
+        {"two players", "Menu_VS2P", 640},
+        {"two players", "Menu_VS2P_not", 640},
+        {"two players", "Menu_Back_R", 640},
+        {"rules", "Menu_Block", 330},  // pattern name and digits
+        {"rules", "Menu_BGM", 330},
+        {"rules", "Menu_AdvRule", 330},  // OFF / ON
+        {"rules", "Menu_Ojama", 330},    // hundreds digit of the attack power
+        {"rules", "Menu_Play", 640},
+        {"rules", "Menu_Back_B", 640},
+        {"records", "Menu_Endress", 320},
+        {"records", "Menu_ScoreAttack", 320},
+        {"records", "Menu_Survival", 320},
+        {"records", "Menu_Back_B", 320},
+        {"options", "Menu_Size", 330},
+        {"options", "Menu_Button", 640},
+        {"options", "Menu_Frame", 330},
+        {"options", "Menu_SoundTest", 330},
+        {"options", "Menu_Delete", 640},
+        {"options", "Menu_Back_Y", 640},
         {"remap", "Menu_Button", 640},
     };
     const std::set<std::string> neverDrawn = {"Menu_HowToPlay", "Menu_Story", "Menu_Practice"};
@@ -314,7 +348,7 @@ TEST_F(AssetSet, BannersAndCountdownDigitsReadOverAnyStack) {
         std::string what;
         int graphic;
         genassets::Rgb ink;
-        int x[2], y;  // on player 1's board and on player 2's
+        int x[2], y;                                         // on player 1's board and on player 2's
         std::vector<std::pair<int, int>> letters{}, ring{};  // from the top-left corner
         double inkLuminance = 0;
         double worst = 1e9;
@@ -327,7 +361,8 @@ TEST_F(AssetSet, BannersAndCountdownDigitsReadOverAnyStack) {
         return handles.back();
     };
     std::vector<Lettering> all;
-    for (const genassets::WordPicture& b : genassets::kBanners) all.push_back({b.file, load(b.file), b.ink, {20, 437}, 150});
+    for (const genassets::WordPicture& b : genassets::kBanners)
+        all.push_back({b.file, load(b.file), b.ink, {20, 437}, 150});
     int digits[10];
     ASSERT_EQ(LoadGraphicCells((ifc + "Num_B.png").c_str(), 10, 10, 1, 16, 22, digits), 0);
     handles.insert(handles.end(), std::begin(digits), std::end(digits));
@@ -399,8 +434,8 @@ TEST_F(AssetSet, BannersAndCountdownDigitsReadOverAnyStack) {
                     const double c = Contrast(l.inkLuminance, LuminanceAt(l.x[p] + x, l.y + y));
                     if (c < l.worst) {
                         l.worst = c;
-                        l.worstOver = below.what + " at (" + std::to_string(l.x[p] + x) + ", " +
-                                      std::to_string(l.y + y) + ")";
+                        l.worstOver =
+                            below.what + " at (" + std::to_string(l.x[p] + x) + ", " + std::to_string(l.y + y) + ")";
                     }
                 }
             }

@@ -69,9 +69,9 @@ TEST_F(LayoutScript, WritesTheTrackConfigOnlyWhereNoneExistsAndKeepsThePlayersFi
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> before;  // files there before the layout
-        std::string configFile;  // where the configuration is afterwards, "" for none
-        std::string config;      // its bytes
-        bool tracks = true;      // every slot holds a track afterwards
+        std::string configFile;                                   // where the configuration is afterwards, "" for none
+        std::string config;                                       // its bytes
+        bool tracks = true;                                       // every slot holds a track afterwards
     };
     const Case cases[] = {
         {"a new folder", {}, "OreBgm/OreBgmConfig.dat", kPlaceholderConfig},
@@ -88,8 +88,11 @@ TEST_F(LayoutScript, WritesTheTrackConfigOnlyWhereNoneExistsAndKeepsThePlayersFi
          "OreBgm/OreBgmConfig.dat",
          "1000\r\n-1\r\n3000\r\n4000\r\n5000"},
         {"every track the player's own",
-         {{"OreBgm/OreBgm_1.ogg", "1"}, {"OreBgm/OreBgm_2.ogg", "2"}, {"OreBgm/OreBgm_3.ogg", "3"},
-          {"OreBgm/OreBgm_4.ogg", "4"}, {"OreBgm/OreBgm_5.ogg", "5"}},
+         {{"OreBgm/OreBgm_1.ogg", "1"},
+          {"OreBgm/OreBgm_2.ogg", "2"},
+          {"OreBgm/OreBgm_3.ogg", "3"},
+          {"OreBgm/OreBgm_4.ogg", "4"},
+          {"OreBgm/OreBgm_5.ogg", "5"}},
          "",
          ""},
         {"real assets already in place", {{"Material/CG/BG/logo.png", "real"}}, "", "", false},

@@ -36,9 +36,7 @@ uint32_t Crc32(const std::string& bytes) {
     return ~c;
 }
 
-std::string Be32(uint32_t v) {
-    return {char(v >> 24), char((v >> 16) & 255), char((v >> 8) & 255), char(v & 255)};
-}
+std::string Be32(uint32_t v) { return {char(v >> 24), char((v >> 16) & 255), char((v >> 8) & 255), char(v & 255)}; }
 
 std::string Chunk(const std::string& type, const std::string& data) {
     return Be32(uint32_t(data.size())) + type + data + Be32(Crc32(type + data));

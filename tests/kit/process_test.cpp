@@ -8,8 +8,8 @@
 #include "tests/support/LoadLimits.h"
 #include "tests/support/TempFolder.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -24,9 +24,10 @@ namespace {
 
 // Whether the descriptor is open on /dev/null for reading or for writing.
 bool OnDevNull(int fd, int access) {
-    struct stat st {}, null {};
-    return fstat(fd, &st) == 0 && stat("/dev/null", &null) == 0 && S_ISCHR(st.st_mode) &&
-           st.st_rdev == null.st_rdev && (fcntl(fd, F_GETFL) & O_ACCMODE) == access;
+    struct stat st {
+    }, null{};
+    return fstat(fd, &st) == 0 && stat("/dev/null", &null) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == null.st_rdev &&
+           (fcntl(fd, F_GETFL) & O_ACCMODE) == access;
 }
 
 TEST(Process, ClosedStandardStreamsAreOpenedOnDevNullAndOpenOnesStay) {
@@ -34,11 +35,13 @@ TEST(Process, ClosedStandardStreamsAreOpenedOnDevNullAndOpenOnesStay) {
         const char* name;
         std::vector<int> closed;
     } cases[] = {
+        // clang-format off
         {"all three", {0, 1, 2}},
         {"output and errors", {1, 2}},
         {"errors", {2}},
         {"input", {0}},
         {"none", {}},
+        // clang-format on
     };
     TempFolder dir("plinoa-process");
     ASSERT_FALSE(dir.Root().empty());
@@ -128,9 +131,9 @@ TEST(Process, TheKitsLineOnStandardErrorIsWrittenAtOnceOrDropped) {
         for (const bool other : unprivileged) {
             SCOPED_TRACE(std::string(c.name) + (other ? ", another user" : ""));
             int fds[2];
-            ASSERT_EQ(c.kind == Kind::kPipe ? pipe2(fds, O_CLOEXEC)
-                                            : socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds),
-                      0);
+            ASSERT_EQ(
+                c.kind == Kind::kPipe ? pipe2(fds, O_CLOEXEC) : socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds),
+                0);
             ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
             size_t filled = 0;
             if (c.full) {

@@ -77,9 +77,9 @@ TEST(Random, DrawIsTheHighWordOfTheProduct) {
     // Worked by hand from the first output for seed 4357, 2867219139 = 0xAAE6D5C3.
     const Case cases[] = {
         {0, 0u},
-        {1, 1u},                // 2 * 0xAAE6D5C3 = 0x1_55CD_AB86
-        {99, 66u},              // 286721913900 / 2^32 = 66.75...
-        {-2, 2867219138u},      // out * (2^32 - 1) >> 32 = out - 1
+        {1, 1u},            // 2 * 0xAAE6D5C3 = 0x1_55CD_AB86
+        {99, 66u},          // 286721913900 / 2^32 = 66.75...
+        {-2, 2867219138u},  // out * (2^32 - 1) >> 32 = out - 1
     };
     for (const Case& c : cases) {
         SeedRandom(4357);

@@ -132,6 +132,7 @@ TEST_F(Render, BlendAndBrightnessMultiplyLaterDraws) {
         int bright;
         Rgb expect;  // red drawn over blue
     } cases[] = {
+        // clang-format off
         {0, 0, 255, {255, 0, 0}},      // mode 0: no blending whatever the parameter
         {1, 255, 255, {255, 0, 0}},
         {1, 128, 255, {128, 0, 127}},
@@ -141,6 +142,7 @@ TEST_F(Render, BlendAndBrightnessMultiplyLaterDraws) {
         {0, 0, 128, {128, 0, 0}},
         {0, 0, 999, {255, 0, 0}},      // brightness clamped
         {1, 128, 128, {64, 0, 127}},
+        // clang-format on
     };
     ASSERT_TRUE(testpng::Write("red.png", 8, 8, testpng::Solid(8, 8, 255, 0, 0), false));
     int red = LoadGraphicFile("red.png");
@@ -153,8 +155,8 @@ TEST_F(Render, BlendAndBrightnessMultiplyLaterDraws) {
         SetDrawBrightness(c.bright, c.bright, c.bright);
         DrawGraphic(0, 0, red, 1);
         DrawRectangle(20, 0, 28, 8, MakeColorCode(255, 0, 0), 1);
-        std::string where = "mode " + std::to_string(c.mode) + " param " + std::to_string(c.param) +
-                            " bright " + std::to_string(c.bright);
+        std::string where = "mode " + std::to_string(c.mode) + " param " + std::to_string(c.param) + " bright " +
+                            std::to_string(c.bright);
         ExpectNear(At(3, 3), c.expect.r, c.expect.g, c.expect.b, where.c_str());
         ExpectNear(At(23, 3), c.expect.r, c.expect.g, c.expect.b, (where + " rect").c_str());
     }
@@ -216,9 +218,7 @@ TEST_F(Render, BadFilesGiveMinusOneAndBadHandlesDoNothing) {
     ASSERT_TRUE(testpng::Write("ok.png", 4, 4, testpng::Solid(4, 4, 255, 255, 0), false));
     std::ifstream in("ok.png", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto writeFile = [](const char* name, const std::string& data) {
-        std::ofstream(name, std::ios::binary) << data;
-    };
+    auto writeFile = [](const char* name, const std::string& data) { std::ofstream(name, std::ios::binary) << data; };
     writeFile("truncated.png", bytes.substr(0, bytes.size() / 2));
     std::string corrupt = bytes;
     for (size_t i = 40; i < corrupt.size(); i += 3) corrupt[i] = char(corrupt[i] ^ 0x5A);
@@ -227,8 +227,7 @@ TEST_F(Render, BadFilesGiveMinusOneAndBadHandlesDoNothing) {
     writeFile("empty.png", "");
     ASSERT_TRUE(testpng::Write("mis.png", 4, 4, testpng::Solid(4, 4, 1, 2, 3), false));
     ASSERT_TRUE(testpng::Write("mis_a.png", 3, 4, testpng::Solid(3, 4, 255, 0, 0), false));
-    for (const char* name : {"missing.png", "truncated.png", "corrupt.png", "text.png", "empty.png",
-                             "mis.png"})
+    for (const char* name : {"missing.png", "truncated.png", "corrupt.png", "text.png", "empty.png", "mis.png"})
         EXPECT_EQ(LoadGraphicFile(name), -1) << name;
 
     int h = LoadGraphicFile("ok.png");

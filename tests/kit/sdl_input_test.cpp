@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kControllerButtons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;  // A .. d-pad right
-constexpr int kStickButtons = 24;                                          // all the kit reads
+constexpr int kStickButtons = 24;                                         // all the kit reads
 constexpr int kStickAxes = 4;
 constexpr Sint16 kTriggerRest = -32768;  // a virtual trigger's raw rest: none of its travel
 
@@ -381,13 +381,13 @@ TEST_F(SdlPads, PlainJoystickAxesZeroAndOneGiveDirectionsPastTheDeadZone) {
         Sint16 raw;
         int mask;
     } cases[] = {
-        {"axis 0 at 7999", 0, 7999, 0},     {"axis 0 at 8001", 0, 8001, PAD_RIGHT},
-        {"axis 0 at -7999", 0, -7999, 0},   {"axis 0 at -8001", 0, -8001, PAD_LEFT},
+        {"axis 0 at 7999", 0, 7999, 0},           {"axis 0 at 8001", 0, 8001, PAD_RIGHT},
+        {"axis 0 at -7999", 0, -7999, 0},         {"axis 0 at -8001", 0, -8001, PAD_LEFT},
         {"axis 0 at 32767", 0, 32767, PAD_RIGHT}, {"axis 0 at -32768", 0, -32768, PAD_LEFT},
-        {"axis 1 at 7999", 1, 7999, 0},     {"axis 1 at 8001", 1, 8001, PAD_DOWN},
-        {"axis 1 at -7999", 1, -7999, 0},   {"axis 1 at -8001", 1, -8001, PAD_UP},
-        {"axis 1 at 32767", 1, 32767, PAD_DOWN}, {"axis 1 at -32768", 1, -32768, PAD_UP},
-        {"axis 2 at 32767", 2, 32767, 0},   {"axis 3 at -32768", 3, -32768, 0},
+        {"axis 1 at 7999", 1, 7999, 0},           {"axis 1 at 8001", 1, 8001, PAD_DOWN},
+        {"axis 1 at -7999", 1, -7999, 0},         {"axis 1 at -8001", 1, -8001, PAD_UP},
+        {"axis 1 at 32767", 1, 32767, PAD_DOWN},  {"axis 1 at -32768", 1, -32768, PAD_UP},
+        {"axis 2 at 32767", 2, 32767, 0},         {"axis 3 at -32768", 3, -32768, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -674,8 +674,8 @@ TEST_F(SdlKeys, GameKeysReadUnderTheirDirectInputCodes) {
         unsigned long keysym;
         int dik;
     } cases[] = {
-        {"Esc", kXkEscape, 1},    {"Z", kXkZ, 44},         {"X", kXkX, 45},        {"Space", kXkSpace, 57},
-        {"Up", kXkUp, 200},       {"Left", kXkLeft, 203},  {"Right", kXkRight, 205}, {"Down", kXkDown, 208},
+        {"Esc", kXkEscape, 1}, {"Z", kXkZ, 44},        {"X", kXkX, 45},          {"Space", kXkSpace, 57},
+        {"Up", kXkUp, 200},    {"Left", kXkLeft, 203}, {"Right", kXkRight, 205}, {"Down", kXkDown, 208},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -63,7 +63,8 @@ void OwnHandler(int) { g_ownHandlerRan = 1; }
 // What the process had before the kit is back once the kit has ended; while
 // it runs, the kit's own takes the signal.
 TEST(EndSignals, TheHandlerFromBeforeTheKitComesBackAtItsEnd) {
-    struct sigaction own {}, before {};
+    struct sigaction own {
+    }, before{};
     own.sa_handler = &OwnHandler;
     sigemptyset(&own.sa_mask);
     ASSERT_EQ(sigaction(SIGTERM, &own, &before), 0);

@@ -25,12 +25,11 @@ protected:
     void SetUp() override {
         play::PlayTest::SetUp();
         const char* menuImages[] = {
-            "Menu_1PPlay", "Menu_2PPlay", "Menu_HowToPlay", "Menu_Option", "Menu_Record",
-            "Menu_Back_Y", "Menu_Back_B", "Menu_Back_R", "Menu_Exit", "Menu_Endress",
-            "Menu_ScoreAttack", "Menu_Story", "Menu_Practice", "Menu_Survival", "Menu_VSCom",
-            "Menu_VS2P", "Menu_VS2P_not", "Menu_SoundTest", "Menu_Size", "Menu_Button",
-            "Menu_Frame", "Menu_Delete", "Menu_AdvRule", "Menu_BGM", "Menu_Ojama", "Menu_Block",
-            "Menu_Play", "TextBoard"};
+            "Menu_1PPlay",   "Menu_2PPlay",   "Menu_HowToPlay", "Menu_Option",  "Menu_Record",      "Menu_Back_Y",
+            "Menu_Back_B",   "Menu_Back_R",   "Menu_Exit",      "Menu_Endress", "Menu_ScoreAttack", "Menu_Story",
+            "Menu_Practice", "Menu_Survival", "Menu_VSCom",     "Menu_VS2P",    "Menu_VS2P_not",    "Menu_SoundTest",
+            "Menu_Size",     "Menu_Button",   "Menu_Frame",     "Menu_Delete",  "Menu_AdvRule",     "Menu_BGM",
+            "Menu_Ojama",    "Menu_Block",    "Menu_Play",      "TextBoard"};
         for (const char* name : menuImages)
             game.WriteSolidPng(std::string("Material/CG/Menu/") + name + ".png", 200, 50, 90, 90, 200);
         game.WriteSolidPng("Material/CG/BG/RankingBoard.png", 64, 64, 10, 10, 10);
@@ -41,18 +40,16 @@ protected:
         for (int c = 0; c < 5; ++c) {
             for (int p = 1; p <= 6; ++p) {
                 for (const char* kind : {"Block_", "TevroBlock_"}) {
-                    game.WriteSolidPng(std::string("Material/CG/InterFace/") + kind + colours[c] +
-                                           std::to_string(p) + ".png",
-                                       26, 26, 0, 200, 0);
+                    game.WriteSolidPng(
+                        std::string("Material/CG/InterFace/") + kind + colours[c] + std::to_string(p) + ".png", 26, 26,
+                        0, 200, 0);
                 }
             }
         }
-        for (const char* track : {"mainbgm_01", "mainbgm_02", "mainbgm_04", "mainbgm_05",
-                                  "mainbgm_06", "mainbgm_07", "mainbgm_12", "mainbgm_13",
-                                  "mainbgm_14", "SelectBgm", "menubgm"})
+        for (const char* track : {"mainbgm_01", "mainbgm_02", "mainbgm_04", "mainbgm_05", "mainbgm_06", "mainbgm_07",
+                                  "mainbgm_12", "mainbgm_13", "mainbgm_14", "SelectBgm", "menubgm"})
             game.WriteFile(std::string("Material/Snd/BGM/") + track + ".ogg", play::TinyWav());
-        for (int i = 1; i <= 5; ++i)
-            game.WriteFile("OreBgm/OreBgm_" + std::to_string(i) + ".ogg", play::TinyWav());
+        for (int i = 1; i <= 5; ++i) game.WriteFile("OreBgm/OreBgm_" + std::to_string(i) + ".ogg", play::TinyWav());
         for (const char* se : {"Explosion", "Decision"})
             game.WriteFile(std::string("Material/Snd/SE/") + se + ".wav", play::TinyWav());
         gameState = GameState{};

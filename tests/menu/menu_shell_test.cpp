@@ -37,7 +37,7 @@ TEST_F(MenuTest, TracksStreamAndTheRestIsDecoded) {
     Start(SCENE_MENU, [] { kit_test::ClearLog(); });
     int loadType = -1;
     std::vector<std::pair<std::string, int>> sounds;  // path, load type
-    std::vector<std::pair<int, int>> loopStarts;       // handle, ms
+    std::vector<std::pair<int, int>> loopStarts;      // handle, ms
     for (const kit::LogEntry& e : kit_test::Log()) {
         if (e.op == "SetSoundLoadType") loadType = e.a;
         if (e.op == "LoadSoundFile") sounds.push_back({e.text, loadType});
@@ -174,7 +174,7 @@ TEST_F(MenuTest, RecordTimeColumns) {
         const char* seconds;
         const char* tenths;
     } cases[] = {
-        {0, "00:", "00:", "0"},     {3599, "00:", "59:", "9"},  {3600, "01:", "00:", "0"},
+        {0, "00:", "00:", "0"},     {3599, "00:", "59:", "9"},    {3600, "01:", "00:", "0"},
         {36000, "10:", "00:", "0"}, {360000, "100:", "00:", "0"}, {7385, "02:", "03:", "0"},
     };
     for (const Case& c : cases) {
@@ -202,8 +202,7 @@ TEST_F(MenuTest, PanelDrawsEveryGreyCopyBeforeTheWhiteOnes) {
     std::vector<kit::LogEntry> texts;
     int board = -1, index = 0;
     for (const kit::LogEntry& e : kit_test::Log()) {
-        if (e.op == "DrawGraphic" && e.handle == Handle(Menu().textBoard) && e.x == 0 && e.y == 360)
-            board = index;
+        if (e.op == "DrawGraphic" && e.handle == Handle(Menu().textBoard) && e.x == 0 && e.y == 360) board = index;
         if (e.op == "DrawText" && e.handle == Menu().fontLarge) texts.push_back(e);
         ++index;
     }

@@ -55,8 +55,10 @@ TEST_F(ModePages, BackKeepsTheModeAndSwitchesAbilitiesOn) {
     struct Case {
         int page, backItem, key;
     } cases[] = {
-        {MENU_PAGE_ONE_PLAYER, 3, kB}, {MENU_PAGE_ONE_PLAYER, 3, kA},
-        {MENU_PAGE_TWO_PLAYER, 2, kB}, {MENU_PAGE_TWO_PLAYER, 2, kA},
+        {MENU_PAGE_ONE_PLAYER, 3, kB},
+        {MENU_PAGE_ONE_PLAYER, 3, kA},
+        {MENU_PAGE_TWO_PLAYER, 2, kB},
+        {MENU_PAGE_TWO_PLAYER, 2, kA},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page * 100 + c.key);

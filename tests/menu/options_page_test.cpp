@@ -210,11 +210,13 @@ TEST_F(OptionsPage, MusicChoiceStepsOverEmptySlotsAndWrapsOnlyOnAFreshPress) {
         int tens, units;
     };
     const Shown shown[] = {
+        // clang-format off
         {0, "ＢＧＭナンバー 00：", "メニュー画面", 0, 0},
         {4, "ＢＧＭナンバー 04：", "トラ・べるのテーマ", 0, 4},
         {10, "ＢＧＭナンバー 10：", "タツマキ兄弟テーマ", 1, 0},
         {14, "ＢＧＭナンバー 14：", "俺ＢＧＭその４", 1, 4},
         {16, "ＢＧＭナンバー 99：", "キャラ選択", 9, 9},
+        // clang-format on
     };
     for (const Shown& s : shown) {
         SCOPED_TRACE(s.choice);
@@ -284,7 +286,8 @@ TEST_F(OptionsPage, LeavingSavesAtOnceAndTheTopPageGetsTheMenuMusicBack) {
         int row, key;
         bool testTrack;  // a test track plays when the page is left
     };
-    for (const Case& c : {Case{"A on the back row", ROW_BACK, kA, true}, Case{"B on the music row", ROW_MUSIC, kB, false}}) {
+    for (const Case& c :
+         {Case{"A on the back row", ROW_BACK, kA, true}, Case{"B on the music row", ROW_MUSIC, kB, false}}) {
         SCOPED_TRACE(c.what);
         C_Menu& m = Open();
         gameState.abilitiesOn = false;

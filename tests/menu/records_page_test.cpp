@@ -54,8 +54,7 @@ protected:
 
 TEST_F(RecordsPage, EachTableDrawsItsTitleAndTenRows) {
     C_Menu& m = Menu();
-    const unsigned int white = Colour(255, 255, 255), lightYellow = Colour(255, 255, 127),
-                       cyan = Colour(127, 255, 255);
+    const unsigned int white = Colour(255, 255, 255), lightYellow = Colour(255, 255, 127), cyan = Colour(127, 255, 255);
     const char* const titles[3] = {"エンドレスプレイ", "３分スコアアタック", "勝ち抜きサバイバル"};
     for (int table = 0; table < 3; ++table) {
         SCOPED_TRACE("table " + std::to_string(table));

@@ -18,9 +18,9 @@ struct Row {
 void PrintTo(const Row& r, std::ostream* os) { *os << "{" << r.pad1 << ", " << r.key << ", " << r.pad2 << "}"; }
 using Table = std::vector<Row>;
 const Table kDefaults = {
-    {0x8, 200, 0x8},   {0x4, 205, 0x4},       {0x1, 208, 0x1},  {0x2, 203, 0x2},  {0x80, 44, 0x80},
-    {0x10, 45, 0x10},  {0x20, 46, 0x20},      {0x80, 30, 0x80}, {0x100, 31, 0x100}, {0x200, 32, 0x200},
-    {0x400, 16, 0x400}, {0x800, 17, 0x800},   {0, 1, 0},        {0x2000, 57, 0x2000},
+    {0x8, 200, 0x8},    {0x4, 205, 0x4},    {0x1, 208, 0x1},  {0x2, 203, 0x2},      {0x80, 44, 0x80},
+    {0x10, 45, 0x10},   {0x20, 46, 0x20},   {0x80, 30, 0x80}, {0x100, 31, 0x100},   {0x200, 32, 0x200},
+    {0x400, 16, 0x400}, {0x800, 17, 0x800}, {0, 1, 0},        {0x2000, 57, 0x2000},
 };
 
 // The key file of a table: pad 1 mask, pad 2 mask, key code per line.
@@ -256,8 +256,8 @@ TEST_F(RemapPage, LooksLikeTheOptionsPageWithTheButtonItemIndented) {
         bool lit;
     };
     const Cell cells[] = {
-        {"Ａ(4)", 100, 400, false},  {"Ｂ(1)", 240, 400, false}, {"スタート(10)", 380, 400, false},
-        {"Ａ(4)", 100, 420, false},  {"Ｂ(1)", 240, 420, true},  {"スタート(10)", 380, 420, false},
+        {"Ａ(4)", 100, 400, false}, {"Ｂ(1)", 240, 400, false}, {"スタート(10)", 380, 400, false},
+        {"Ａ(4)", 100, 420, false}, {"Ｂ(1)", 240, 420, true},  {"スタート(10)", 380, 420, false},
     };
     for (const Cell& c : cells)
         EXPECT_TRUE(DrewShadowed(c.text, c.x, c.y, c.lit ? darkYellow : grey, c.lit ? yellow : white)) << c.text;

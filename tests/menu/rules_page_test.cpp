@@ -78,6 +78,7 @@ TEST_F(RulesPage, MusicChoiceSkipsEmptyCustomSlots) {
         int config[5];
         int from, key, to;
     } cases[] = {
+        // clang-format off
         {{-1, -1, -1, -1, -1}, 10, kRight, 16},
         {{-1, -1, -1, -1, -1}, 16, kLeft, 10},
         {{0, 500, -1, 0, 0}, 12, kRight, 14},
@@ -86,6 +87,7 @@ TEST_F(RulesPage, MusicChoiceSkipsEmptyCustomSlots) {
         {{0, 500, -1, 0, 0}, 0, kLeft, 16},
         {{0, 500, -1, 0, 0}, 15, kRight, 16},
         {{0, 500, -1, 0, 0}, 11, kLeft, 10},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + (c.key == kRight ? " right" : " left"));
@@ -109,7 +111,7 @@ TEST_F(RulesPage, AttackPowerStepsDifferByDirection) {
     const struct {
         int now, right, left;
     } steps[] = {
-        {10, 12, 10},   {12, 14, 10},   {48, 50, 46},   {50, 55, 48},   {55, 60, 50},
+        {10, 12, 10},    {12, 14, 10},    {48, 50, 46},    {50, 55, 48},    {55, 60, 50},
         {195, 200, 190}, {200, 210, 195}, {210, 220, 200}, {490, 500, 480}, {500, 500, 490},
     };
     Open(MODE_VS_COM);
@@ -202,8 +204,7 @@ TEST_F(RulesPage, MusicAndPatternTexts) {
     EXPECT_TRUE(Drew("モジモジブロック", 160, 400));
     EXPECT_EQ(DrawnAt(446, 20), std::vector<int>{Digit(3)});
     for (int colour = 0; colour < 5; ++colour) {
-        EXPECT_EQ(DrawnAt(480 + 28 * colour, 20),
-                  std::vector<int>{Handle(Menu().blockPreviews[colour][2])});
+        EXPECT_EQ(DrawnAt(480 + 28 * colour, 20), std::vector<int>{Handle(Menu().blockPreviews[colour][2])});
     }
 }
 
@@ -287,8 +288,8 @@ TEST_F(RulesPage, PlayStartKeepsThePreviewPlayingIntoTheCharacterSelect) {
 TEST_F(RulesPage, BackLeadsToTheModePageAndBChangesTheValueFirst) {
     const struct {
         int mode, page;
-    } cases[] = {{MODE_SURVIVAL, MENU_PAGE_ONE_PLAYER}, {MODE_VS_2P, MENU_PAGE_TWO_PLAYER},
-                 {MODE_VS_COM, MENU_PAGE_TWO_PLAYER}};
+    } cases[] = {
+        {MODE_SURVIVAL, MENU_PAGE_ONE_PLAYER}, {MODE_VS_2P, MENU_PAGE_TWO_PLAYER}, {MODE_VS_COM, MENU_PAGE_TWO_PLAYER}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         Open(c.mode);

@@ -45,11 +45,13 @@ TEST_F(TopPage, CursorSkipsTheHiddenItemAndWrapsOnFreshPressesOnly) {
 TEST_F(TopPage, EachItemLeadsWhereItSays) {
     struct Case {
         int cursor;
-        int page;        // page at the fade end, or -1
-        int sceneId;     // scene id written, or SCENE_MENU
+        int page;     // page at the fade end, or -1
+        int sceneId;  // scene id written, or SCENE_MENU
     } cases[] = {
-        {0, MENU_PAGE_ONE_PLAYER, SCENE_MENU}, {1, MENU_PAGE_TWO_PLAYER, SCENE_MENU},
-        {3, MENU_PAGE_OPTIONS, SCENE_MENU},    {4, MENU_PAGE_RECORDS, SCENE_MENU},
+        {0, MENU_PAGE_ONE_PLAYER, SCENE_MENU},
+        {1, MENU_PAGE_TWO_PLAYER, SCENE_MENU},
+        {3, MENU_PAGE_OPTIONS, SCENE_MENU},
+        {4, MENU_PAGE_RECORDS, SCENE_MENU},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cursor);
@@ -115,8 +117,10 @@ TEST_F(TopPage, NothingReactsWhileFadingIn) {
 
 TEST_F(TopPage, PanelTextFollowsTheCursor) {
     const std::pair<int, const char*> lines[] = {
-        {0, "１人でプレイするモードです。"},           {1, "２人で対戦するモードです。"},
-        {3, "ゲームの設定を変えることができます。"}, {4, "プレイした記録を見ることができます。"},
+        {0, "１人でプレイするモードです。"},
+        {1, "２人で対戦するモードです。"},
+        {3, "ゲームの設定を変えることができます。"},
+        {4, "プレイした記録を見ることができます。"},
         {5, "ゲームを終了します。"},
     };
     for (const auto& [cursor, text] : lines) {
@@ -166,8 +170,8 @@ TEST_F(DebugList, AJumpsAtOnceWhateverTheBrightness) {
         int cursor;
         int page;
     } cases[] = {
-        {0, MENU_PAGE_TOP},     {1, MENU_PAGE_ONE_PLAYER}, {2, MENU_PAGE_TWO_PLAYER},
-        {3, MENU_PAGE_RULES},   {4, MENU_PAGE_RECORDS},    {5, MENU_PAGE_OPTIONS},
+        {0, MENU_PAGE_TOP},   {1, MENU_PAGE_ONE_PLAYER}, {2, MENU_PAGE_TWO_PLAYER},
+        {3, MENU_PAGE_RULES}, {4, MENU_PAGE_RECORDS},    {5, MENU_PAGE_OPTIONS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cursor);

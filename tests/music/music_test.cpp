@@ -24,24 +24,32 @@ TEST(MusicTable, FilesAndLoopStarts) {
         const char* file;
         int loopStart;
     } cases[] = {
-        {1, "Material/Snd/BGM/mainbgm_01.ogg", 34050}, {2, "Material/Snd/BGM/mainbgm_02.ogg", 13333},
-        {3, "Material/Snd/BGM/mainbgm_03.ogg", 3075},  {4, "Material/Snd/BGM/mainbgm_04.ogg", 2770},
-        {5, "Material/Snd/BGM/mainbgm_05.ogg", 4350},  {6, "Material/Snd/BGM/mainbgm_06.ogg", 5045},
-        {7, "Material/Snd/BGM/mainbgm_07.ogg", 24757}, {8, "Material/Snd/BGM/mainbgm_12.ogg", 14140},
-        {9, "Material/Snd/BGM/mainbgm_14.ogg", 9580},  {10, "Material/Snd/BGM/mainbgm_13.ogg", 37300},
-        {11, "OreBgm/OreBgm_1.ogg", 100},              {12, "OreBgm/OreBgm_2.ogg", -1},
-        {13, "OreBgm/OreBgm_3.ogg", 5000},             {14, "OreBgm/OreBgm_4.ogg", 0},
-        {15, "OreBgm/OreBgm_5.ogg", 77},               {16, nullptr, 0},
-        {0, "Material/Snd/BGM/mainbgm_01.ogg", 34050}, {17, "Material/Snd/BGM/mainbgm_01.ogg", 34050},
-        {20, "Material/Snd/BGM/mainbgm_01.ogg", 34050}, {-3, "Material/Snd/BGM/mainbgm_01.ogg", 34050},
+        {1, "Material/Snd/BGM/mainbgm_01.ogg", 34050},
+        {2, "Material/Snd/BGM/mainbgm_02.ogg", 13333},
+        {3, "Material/Snd/BGM/mainbgm_03.ogg", 3075},
+        {4, "Material/Snd/BGM/mainbgm_04.ogg", 2770},
+        {5, "Material/Snd/BGM/mainbgm_05.ogg", 4350},
+        {6, "Material/Snd/BGM/mainbgm_06.ogg", 5045},
+        {7, "Material/Snd/BGM/mainbgm_07.ogg", 24757},
+        {8, "Material/Snd/BGM/mainbgm_12.ogg", 14140},
+        {9, "Material/Snd/BGM/mainbgm_14.ogg", 9580},
+        {10, "Material/Snd/BGM/mainbgm_13.ogg", 37300},
+        {11, "OreBgm/OreBgm_1.ogg", 100},
+        {12, "OreBgm/OreBgm_2.ogg", -1},
+        {13, "OreBgm/OreBgm_3.ogg", 5000},
+        {14, "OreBgm/OreBgm_4.ogg", 0},
+        {15, "OreBgm/OreBgm_5.ogg", 77},
+        {16, nullptr, 0},
+        {0, "Material/Snd/BGM/mainbgm_01.ogg", 34050},
+        {17, "Material/Snd/BGM/mainbgm_01.ogg", 34050},
+        {20, "Material/Snd/BGM/mainbgm_01.ogg", 34050},
+        {-3, "Material/Snd/BGM/mainbgm_01.ogg", 34050},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
         const char* file = PlayBgmFile(c.choice);
-        if (c.file)
-            EXPECT_STREQ(file, c.file);
-        else
-            EXPECT_EQ(file, nullptr);
+        if (c.file) EXPECT_STREQ(file, c.file);
+        else EXPECT_EQ(file, nullptr);
         EXPECT_EQ(PlayBgmLoopStart(c.choice, custom), c.loopStart);
     }
 }

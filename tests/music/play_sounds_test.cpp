@@ -10,8 +10,8 @@
 #include "framework/Owners.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
-#include "tests/support/RefRandom.h"
 #include "tests/support/KitFixture.h"
+#include "tests/support/RefRandom.h"
 #include "tests/support/TempGame.h"
 
 namespace {
@@ -27,19 +27,15 @@ protected:
         std::shared_ptr<C_Sound> music, count, countEnd, pause, timeOver, move, decide;
         kit_test::ClearLog();
         kit_test::EnableLog(true);
-        LoadPlaySounds(choice, music, count, countEnd, pause, withTimeOver ? &timeOver : nullptr,
-                       move, decide);
+        LoadPlaySounds(choice, music, count, countEnd, pause, withTimeOver ? &timeOver : nullptr, move, decide);
         kit_test::EnableLog(false);
         EXPECT_TRUE(music && count && countEnd && pause && move && decide);
         EXPECT_EQ(bool(timeOver), withTimeOver);
         std::vector<std::string> calls;
         for (const kit::LogEntry& e : kit_test::Log()) {
-            if (e.op == "SetSoundLoadType")
-                calls.push_back("type " + std::to_string(e.a));
-            else if (e.op == "LoadSoundFile")
-                calls.push_back("load " + e.text);
-            else if (e.op == "SetSoundHandleLoopStart")
-                calls.push_back("loop " + std::to_string(e.a));
+            if (e.op == "SetSoundLoadType") calls.push_back("type " + std::to_string(e.a));
+            else if (e.op == "LoadSoundFile") calls.push_back("load " + e.text);
+            else if (e.op == "SetSoundHandleLoopStart") calls.push_back("loop " + std::to_string(e.a));
             else if (e.op == "PlaySoundHandle")
                 calls.push_back("play " + std::to_string(e.a) + (e.handle == music->handle ? " music" : ""));
         }
@@ -48,8 +44,8 @@ protected:
 };
 
 std::vector<std::string> Effects(bool withTimeOver) {
-    std::vector<std::string> v = {"type 0", "load Material/Snd/SE/Count321.wav",
-                                  "load Material/Snd/SE/Count0.wav", "load Material/Snd/SE/Pause.wav"};
+    std::vector<std::string> v = {"type 0", "load Material/Snd/SE/Count321.wav", "load Material/Snd/SE/Count0.wav",
+                                  "load Material/Snd/SE/Pause.wav"};
     if (withTimeOver) v.push_back("load Material/Snd/SE/TimeOver.wav");
     v.push_back("load Material/Snd/SE/Move.wav");
     v.push_back("load Material/Snd/SE/Rensa1.wav");

@@ -38,9 +38,9 @@ struct KindCase {
     const char* label;
     Kind kind;
     int loadType;
-    const char* gamePath;   // as the game names it
+    const char* gamePath;    // as the game names it
     const char* memberPath;  // inside MATERIAL.w58
-    const char* loosePath;  // on the host, spelt in other letter case
+    const char* loosePath;   // on the host, spelt in other letter case
 };
 const KindCase kKinds[] = {
     {"image", Kind::Image, 0, "Material/CG/BG/pic.png", "CG/BG/pic.png", "material/CG/bg/PIC.png"},
@@ -84,8 +84,8 @@ std::vector<FolderCase> Folders(size_t treeLength) {
     };
     // A folder path of 300 characters, in two parts (a name holds at most 255).
     size_t rest = 300 - treeLength - 1;
-    folders.push_back({"300 characters",
-                       std::string(rest / 2, 'x') + "/" + std::string(rest - rest / 2 - 1, 'y'), false});
+    folders.push_back(
+        {"300 characters", std::string(rest / 2, 'x') + "/" + std::string(rest - rest / 2 - 1, 'y'), false});
     return folders;
 }
 
@@ -123,7 +123,9 @@ protected:
             PackNode f;
             f.name = a.first.substr(a.first.rfind('/') + 1);
             f.data = a.second;
-            (a.first.find("CG/") == 0 ? bg : a.first.find("/SE/") != std::string::npos ? se : bgm)
+            (a.first.find("CG/") == 0                    ? bg
+             : a.first.find("/SE/") != std::string::npos ? se
+                                                         : bgm)
                 .children.push_back(f);
         }
         cg.children = {bg};

@@ -71,15 +71,16 @@ protected:
         Start(sceneId, [] {});
     }
     template <class T>
-    T& Scene() { return static_cast<T&>(*loop->scene); }
+    T& Scene() {
+        return static_cast<T&>(*loop->scene);
+    }
 
     // One frame with exactly these keys and pad states down; the log then holds
     // only this frame's kit calls.
     void Frame(std::initializer_list<int> keys = {}, std::vector<int> pads = {}) {
         kit_test::ClearKeys();
         for (int k : keys) kit_test::SetKey(k, true);
-        for (int p = 1; p <= 16; ++p)
-            kit_test::SetPad(p, p <= int(pads.size()) ? pads[size_t(p - 1)] : 0);
+        for (int p = 1; p <= 16; ++p) kit_test::SetPad(p, p <= int(pads.size()) ? pads[size_t(p - 1)] : 0);
         kit_test::ClearLog();
         ASSERT_TRUE(loop->RunFrame());
     }
@@ -126,6 +127,5 @@ protected:
 
     std::unique_ptr<C_SceneManager> loop;
 };
-
 
 }  // namespace play

@@ -89,10 +89,10 @@ TEST_F(OnePlayer, TimerShowsPlayedTimeOrTimeLeft) {
         int mode, frame;
         const char* shown;
     } cases[] = {
-        {MODE_ENDLESS, 0, "00:00:0"},      {MODE_ENDLESS, 5, "00:00:0"},
-        {MODE_ENDLESS, 6, "00:00:1"},      {MODE_ENDLESS, 45270, "12:34:5"},
-        {MODE_ENDLESS, 360000, "00:00:0"}, {MODE_SCORE_ATTACK, 0, "03:00:0"},
-        {MODE_SCORE_ATTACK, 601, "02:49:9"}, {MODE_SCORE_ATTACK, 10794, "00:00:1"},
+        {MODE_ENDLESS, 0, "00:00:0"},          {MODE_ENDLESS, 5, "00:00:0"},
+        {MODE_ENDLESS, 6, "00:00:1"},          {MODE_ENDLESS, 45270, "12:34:5"},
+        {MODE_ENDLESS, 360000, "00:00:0"},     {MODE_SCORE_ATTACK, 0, "03:00:0"},
+        {MODE_SCORE_ATTACK, 601, "02:49:9"},   {MODE_SCORE_ATTACK, 10794, "00:00:1"},
         {MODE_SCORE_ATTACK, 10795, "00:00:0"},
     };
     for (const Case& c : cases) {
@@ -181,6 +181,7 @@ TEST_F(OnePlayer, EndStateConfirmation) {
         int endFrame;
         bool erasing, confirms;
     } cases[] = {
+        // clang-format off
         {"START at once", {kStart}, {}, 1, false, true},
         {"START during a chain", {kStart}, {}, 1, true, true},
         {"A too early", {kA}, {}, 59, false, false},
@@ -189,6 +190,7 @@ TEST_F(OnePlayer, EndStateConfirmation) {
         {"A on pad 1", {}, {kPadA}, 60, false, true},
         {"A on pad 2", {}, {0, kPadA}, 60, false, true},
         {"B", {kB}, {}, 60, false, false},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

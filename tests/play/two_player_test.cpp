@@ -51,8 +51,6 @@ void Press(Probe probe, int key, int pad1Bit, int ownBit) {
     }
 }
 
-
-
 // The first player's scripted hands: a move or a launch now and then, from the frame count alone.
 void ScriptedKeys(int frame, std::vector<int>& keys) {
     keys.clear();
@@ -66,9 +64,8 @@ struct Outcome {
     bool p1Won, p2Won;
     int maxIncoming;
     bool operator==(const Outcome& o) const {
-        return frames == o.frames && scoreP1 == o.scoreP1 && scoreP2 == o.scoreP2 &&
-               winsP1 == o.winsP1 && winsP2 == o.winsP2 && p1Won == o.p1Won && p2Won == o.p2Won &&
-               maxIncoming == o.maxIncoming;
+        return frames == o.frames && scoreP1 == o.scoreP1 && scoreP2 == o.scoreP2 && winsP1 == o.winsP1 &&
+               winsP2 == o.winsP2 && p1Won == o.p1Won && p2Won == o.p2Won && maxIncoming == o.maxIncoming;
     }
 };
 
@@ -100,7 +97,7 @@ TEST_F(TwoPlayer, WholeGameAgainstTheComIsPlayedToItsEndTheSameWayEachTime) {
         EXPECT_EQ(S().state, C_2Player_Play::STATE_FADE_END);
         EXPECT_EQ(loop->sceneId, SCENE_RESULT);
         out = {gameState.playFrames, gameState.scoreP1, gameState.scoreP2, gameState.winsP1,
-               gameState.winsP2, gameState.p1Won, gameState.p2Won, out.maxIncoming};
+               gameState.winsP2,     gameState.p1Won,   gameState.p2Won,   out.maxIncoming};
         EXPECT_EQ(out.frames, S().frame);
         EXPECT_EQ(out.scoreP2, S().boardP2.score);
         EXPECT_NE(out.p1Won, out.p2Won);
@@ -125,6 +122,7 @@ TEST_F(TwoPlayer, InputRoutingByModeAndPadCount) {
         int moves[PROBES];
         int pauses[PROBES];
     } cases[] = {
+        // clang-format off
         {MODE_VS_2P, 0, {1, 0, 0, 0}, {1, 0, 0, 0}},
         {MODE_VS_2P, 1, {2, 1, 0, 0}, {2, 1, 0, 0}},
         {MODE_VS_2P, 2, {1, 1, 2, 0}, {1, 1, 2, 0}},
@@ -133,6 +131,7 @@ TEST_F(TwoPlayer, InputRoutingByModeAndPadCount) {
         {MODE_VS_COM, 2, {1, 1, 0, 0}, {1, 1, 0, 0}},
         {MODE_SURVIVAL, 1, {1, 1, 0, 0}, {1, 1, 0, 0}},
         {MODE_SURVIVAL, 2, {1, 1, 0, 0}, {1, 1, 0, 0}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         kit_test::SetPadCount(c.pads);
@@ -148,8 +147,7 @@ TEST_F(TwoPlayer, InputRoutingByModeAndPadCount) {
             const int before1 = S().boardP1.cursor, before2 = S().boardP2.cursor;
             Press(Probe(p), kLeft, kPadLeft, kOwnLeft);
             ASSERT_TRUE(loop->RunFrame());
-            const int moved = (S().boardP1.cursor != before1 ? 1 : 0) |
-                              (!com && S().boardP2.cursor != before2 ? 2 : 0);
+            const int moved = (S().boardP1.cursor != before1 ? 1 : 0) | (!com && S().boardP2.cursor != before2 ? 2 : 0);
             EXPECT_EQ(moved, c.moves[p]);
             Frame();
             if (S().boardP1.cursor == 0) S().boardP1.cursor = 3;
@@ -256,11 +254,10 @@ TEST_F(TwoPlayer, WinnerDecision) {
         bool p1Won, p2Won;
         int winsP1, winsP2;
     } cases[] = {
-        {5000, 0, true, false, 1, 0},   {0, 300, false, true, 0, 1},
-        {0, 0, false, false, 0, 0},     {0.5, 0, false, false, 0, 0},
-        {0, 0.9, false, false, 0, 0},   {0.5, 0.7, false, false, 0, 0},
-        {-3, 0, false, false, 0, 0},    {0, -7, false, false, 0, 0},
-        {100, 200, false, false, 0, 0}, {1.5, -0.5, true, false, 1, 0},
+        {5000, 0, true, false, 1, 0},   {0, 300, false, true, 0, 1},  {0, 0, false, false, 0, 0},
+        {0.5, 0, false, false, 0, 0},   {0, 0.9, false, false, 0, 0}, {0.5, 0.7, false, false, 0, 0},
+        {-3, 0, false, false, 0, 0},    {0, -7, false, false, 0, 0},  {100, 200, false, false, 0, 0},
+        {1.5, -0.5, true, false, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.hp1) + " " + std::to_string(c.hp2));
@@ -333,8 +330,8 @@ TEST_F(TwoPlayer, AttackMovesBetweenBoardsEveryFrame) {
         EXPECT_EQ(S().boardP2.outgoingAttack, 0);
         EXPECT_EQ(S().boardP1.incomingAttack, c.in1);
         EXPECT_EQ(S().boardP2.incomingAttack, c.in2);
-        EXPECT_EQ(S().boardP1.shownIncoming < c.in1, c.out2 > 0);
-        EXPECT_EQ(S().boardP2.shownIncoming < c.in2, c.out1 > 0);
+        EXPECT_EQ(S().boardP1.shownIncoming<c.in1, c.out2> 0);
+        EXPECT_EQ(S().boardP2.shownIncoming<c.in2, c.out1> 0);
     }
 }
 
@@ -368,11 +365,13 @@ TEST_F(TwoPlayer, Labels) {
         int mode, comLevel;
         std::string right;
     } cases[] = {
+        // clang-format off
         {MODE_VS_2P, 5, "2P"},
         {MODE_VS_COM, 5, "COMLv.　5"},
         {MODE_VS_COM, 9, "COMLv.　9"},
         {MODE_VS_COM, 10, "COMLv. 10"},
         {MODE_SURVIVAL, 12, "COMLv. 12"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.right);
@@ -399,11 +398,13 @@ TEST_F(TwoPlayer, TimerCountsEarlierRoundsToo) {
         int hundreds;  // -1: not drawn
         int tens, minutes, tenths;
     } cases[] = {
+        // clang-format off
         {0, 0, -1, 0, 0, 0},
         {3000, 601, -1, 0, 1, 0},        // t = 600
         {0, 359994, -1, 9, 9, 9},        // t = 59999: 99:59:9
         {359000, 1000, 1, 0, 0, 0},      // t = 60000: 100 minutes
         {720000, 36066, 2, 1, 0, 1},     // t = 126011: 210 minutes
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.past + c.frame);

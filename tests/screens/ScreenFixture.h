@@ -40,8 +40,10 @@ protected:
         PlayTest::SetUp();
         hiScoreFileStatus = HiScoreFileStatus{};
         optionData.maxComLevel = 9;
-        for (const char* se : {"CharaSelect", "Decision"}) game.WriteFile("Material/Snd/SE/" + std::string(se) + ".wav", TinyWav());
-        for (const char* bgm : {"SelectBgm", "mainbgm_14"}) game.WriteFile("Material/Snd/BGM/" + std::string(bgm) + ".ogg", TinyWav());
+        for (const char* se : {"CharaSelect", "Decision"})
+            game.WriteFile("Material/Snd/SE/" + std::string(se) + ".wav", TinyWav());
+        for (const char* bgm : {"SelectBgm", "mainbgm_14"})
+            game.WriteFile("Material/Snd/BGM/" + std::string(bgm) + ".ogg", TinyWav());
         const std::string ch = "Material/CG/Character/";
         for (int c = 0; c < 11; ++c) {
             char number[3];
@@ -55,8 +57,8 @@ protected:
         }
         game.WriteSolidPng(ch + "D00_Rand.png", 88, 88, kRandomSheet.r, kRandomSheet.g, kRandomSheet.b);
         game.WriteSolidPng(ch + "CharaName00_S.png", 8, 8, 1, 2, 3);
-        for (const char* bg : {"CharaSelect", "Result", "Result2P", "Back_Menu03", "Back_Menu04", "Back_Menu05",
-                               "Back_Menu06"})
+        for (const char* bg :
+             {"CharaSelect", "Result", "Result2P", "Back_Menu03", "Back_Menu04", "Back_Menu05", "Back_Menu06"})
             game.WriteSolidPng("Material/CG/BG/" + std::string(bg) + ".png", 4, 4, 9, 9, 9);
         for (const char* cursor : {"Cursor1P", "Cursor2P"})
             game.WriteSolidPng("Material/CG/InterFace/" + std::string(cursor) + ".png", 4, 4, 250, 0, 0);
@@ -113,13 +115,19 @@ protected:
         return false;
     }
     static unsigned int Colour(int r, int g, int b) { return MakeColorCode(r, g, b) & 0xFFFF; }
-    static bool PixelIs(int x, int y, Rgb c) { return kit_test::Pixel(x, y) == (MakeColorCode(c.r, c.g, c.b) & 0xFFFF); }
+    static bool PixelIs(int x, int y, Rgb c) {
+        return kit_test::Pixel(x, y) == (MakeColorCode(c.r, c.g, c.b) & 0xFFFF);
+    }
 
     // Ten rows of a table: primary 90, 80, ..., 0, secondary 5, names "ROWn".
     static void FillTable(int mode) {
         HiScoreRecord& r = hiScoreRecord;
-        int32_t* primary = mode == MODE_ENDLESS ? r.endlessScore : mode == MODE_SCORE_ATTACK ? r.scoreAttackScore : r.survivalWins;
-        int32_t* secondary = mode == MODE_ENDLESS ? r.endlessFrames : mode == MODE_SCORE_ATTACK ? r.scoreAttackChain : r.survivalScore;
+        int32_t* primary = mode == MODE_ENDLESS        ? r.endlessScore
+                           : mode == MODE_SCORE_ATTACK ? r.scoreAttackScore
+                                                       : r.survivalWins;
+        int32_t* secondary = mode == MODE_ENDLESS        ? r.endlessFrames
+                             : mode == MODE_SCORE_ATTACK ? r.scoreAttackChain
+                                                         : r.survivalScore;
         for (int i = 0; i < kRankRows; ++i) {
             primary[i] = 90 - 10 * i;
             secondary[i] = 5;

@@ -60,7 +60,10 @@ TEST_F(CharaSelect, StepsOfEachModeForwardAndBack) {
     const Case cases[] = {
         {"endless: character only", MODE_ENDLESS, {A1}, {{3, 0, 1, 'r'}}, SCENE_1PLAYER_PLAY},
         {"score attack: character only", MODE_SCORE_ATTACK, {A1}, {{3, 0, 1, 'r'}}, SCENE_1PLAYER_PLAY},
-        {"survival: character, COM level", MODE_SURVIVAL, {A1, A1}, {{1, 0, 1, 'r'}, {3, 0, 1, 'r'}},
+        {"survival: character, COM level",
+         MODE_SURVIVAL,
+         {A1, A1},
+         {{1, 0, 1, 'r'}, {3, 0, 1, 'r'}},
          SCENE_2PLAYER_PLAY},
         {"free COM battle: both sides with the first player's controls",
          MODE_VS_COM,
@@ -72,19 +75,37 @@ TEST_F(CharaSelect, StepsOfEachModeForwardAndBack) {
          {A1, A1, A1, A2, A2},
          {{2, 0, 0, 'r'}, {3, 0, 0, 'r'}, {3, 0, 0, '-'}, {3, 2, 0, 'r'}, {3, 3, 0, 'r'}},
          SCENE_2PLAYER_PLAY},
-        {"survival: back from the COM level", MODE_SURVIVAL, {A1, B1}, {{1, 0, 1, 'r'}, {0, 0, 1, 'd'}},
+        {"survival: back from the COM level",
+         MODE_SURVIVAL,
+         {A1, B1},
+         {{1, 0, 1, 'r'}, {0, 0, 1, 'd'}},
          SCENE_CHARA_SELECT},
         {"free COM battle: back through both sides",
          MODE_VS_COM,
          {A1, A1, B1, B1, A1, A1, A1, A1, B1, B1},
-         {{2, 0, 1, 'r'}, {3, 0, 2, 'r'}, {2, 0, 1, 'd'}, {0, 0, 1, 'd'}, {2, 0, 1, 'r'}, {3, 0, 2, 'r'},
-          {3, 1, 2, 'r'}, {3, 2, 2, 'r'}, {3, 1, 2, 'd'}, {3, 0, 2, 'd'}},
+         {{2, 0, 1, 'r'},
+          {3, 0, 2, 'r'},
+          {2, 0, 1, 'd'},
+          {0, 0, 1, 'd'},
+          {2, 0, 1, 'r'},
+          {3, 0, 2, 'r'},
+          {3, 1, 2, 'r'},
+          {3, 2, 2, 'r'},
+          {3, 1, 2, 'd'},
+          {3, 0, 2, 'd'}},
          SCENE_CHARA_SELECT},
         {"versus: back on each side; B on the second's first step does nothing",
          MODE_VS_2P,
          {A1, A1, B1, B1, A2, A2, B2, B2, B2},
-         {{2, 0, 0, 'r'}, {3, 0, 0, 'r'}, {2, 0, 0, 'd'}, {0, 0, 0, 'd'}, {0, 2, 0, 'r'}, {0, 3, 0, 'r'},
-          {0, 2, 0, 'd'}, {0, 0, 0, 'd'}, {0, 0, 0, '-'}},
+         {{2, 0, 0, 'r'},
+          {3, 0, 0, 'r'},
+          {2, 0, 0, 'd'},
+          {0, 0, 0, 'd'},
+          {0, 2, 0, 'r'},
+          {0, 3, 0, 'r'},
+          {0, 2, 0, 'd'},
+          {0, 0, 0, 'd'},
+          {0, 0, 0, '-'}},
          SCENE_CHARA_SELECT},
     };
     for (const Case& c : cases) {
@@ -120,8 +141,8 @@ TEST_F(CharaSelect, BOnTheFirstStepFadesBackToTheMenuWithTheChoicesCleared) {
     Do(B1);
     EXPECT_EQ(loop->sceneId, SCENE_MENU);
     EXPECT_EQ(PressPlays("Decision.wav"), 1);
-    for (int v : {g.winsP1, g.winsP2, g.characterP1, g.characterP2, g.handicapP1, g.handicapP2, g.comLevelP1,
-                  g.comLevelP2})
+    for (int v :
+         {g.winsP1, g.winsP2, g.characterP1, g.characterP2, g.handicapP1, g.handicapP2, g.comLevelP1, g.comLevelP2})
         EXPECT_EQ(v, 0);
     EXPECT_EQ(g.playMode, MODE_VS_COM);
     EXPECT_EQ(g.scoreP1, 700);
@@ -139,8 +160,8 @@ TEST_F(CharaSelect, CursorWrapsWithinItsRowAndSwitchesRows) {
         int from;
         Act act;
         int to;
-    } cases[] = {{0, L1, 5}, {6, L1, 11}, {3, L1, 2}, {5, R1, 0}, {11, R1, 6}, {7, R1, 8},
-                 {2, U1, 8}, {8, U1, 2},  {3, D1, 9}, {9, D1, 3}};
+    } cases[] = {{0, L1, 5}, {6, L1, 11}, {3, L1, 2}, {5, R1, 0}, {11, R1, 6},
+                 {7, R1, 8}, {2, U1, 8},  {8, U1, 2}, {3, D1, 9}, {9, D1, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
         gameState.characterP1 = c.from;
@@ -217,24 +238,33 @@ TEST_F(CharaSelect, HandOffWritesEachModesChoices) {
         std::function<void(const GameState&)> check;
     };
     const Case cases[] = {
-        {"endless", MODE_ENDLESS, 0,
+        {"endless",
+         MODE_ENDLESS,
+         0,
          [](GameState& g) {
              g.characterP1 = 4;
              g.handicapP1 = 3;
              g.comLevelP1 = 2;
              g.characterP2 = 7;
          },
-         {R1, A1}, SCENE_1PLAYER_PLAY,
+         {R1, A1},
+         SCENE_1PLAYER_PLAY,
          [](const GameState& g) {
              EXPECT_EQ(g.characterP1, 5);
              EXPECT_EQ(g.handicapP1, 0);
              EXPECT_EQ(g.comLevelP1, 2);
              EXPECT_EQ(g.characterP2, 7);
          }},
-        {"score attack keeps the random pick unresolved", MODE_SCORE_ATTACK, 0,
-         [](GameState& g) { g.characterP1 = 11; }, {A1}, SCENE_1PLAYER_PLAY,
+        {"score attack keeps the random pick unresolved",
+         MODE_SCORE_ATTACK,
+         0,
+         [](GameState& g) { g.characterP1 = 11; },
+         {A1},
+         SCENE_1PLAYER_PLAY,
          [](const GameState& g) { EXPECT_EQ(g.characterP1, 11); }},
-        {"survival hands the first player's level slot to the opponent", MODE_SURVIVAL, 0,
+        {"survival hands the first player's level slot to the opponent",
+         MODE_SURVIVAL,
+         0,
          [](GameState& g) {
              g.comLevelP1 = 2;
              g.comLevelP2 = 9;
@@ -244,7 +274,8 @@ TEST_F(CharaSelect, HandOffWritesEachModesChoices) {
              g.handicapP1 = 4;
              g.characterP2 = 3;
          },
-         {D1, A1, U1, U1, U1, A1}, SCENE_2PLAYER_PLAY,
+         {D1, A1, U1, U1, U1, A1},
+         SCENE_2PLAYER_PLAY,
          [](const GameState& g) {
              EXPECT_EQ(g.characterP1, 6);
              EXPECT_EQ(g.characterP2, 11);
@@ -255,12 +286,15 @@ TEST_F(CharaSelect, HandOffWritesEachModesChoices) {
              EXPECT_EQ(g.winsP2, 0);
              EXPECT_EQ(g.handicapP1, 0);
          }},
-        {"free COM battle", MODE_VS_COM, 0,
+        {"free COM battle",
+         MODE_VS_COM,
+         0,
          [](GameState& g) {
              g.comLevelP1 = 2;
              g.comLevelP2 = 3;
          },
-         {R1, A1, U1, U1, A1, L1, L1, A1, U1, A1, D1, A1}, SCENE_2PLAYER_PLAY,
+         {R1, A1, U1, U1, A1, L1, L1, A1, U1, A1, D1, A1},
+         SCENE_2PLAYER_PLAY,
          [](const GameState& g) {
              EXPECT_EQ(g.characterP1, 1);
              EXPECT_EQ(g.characterP2, 5);
@@ -269,12 +303,15 @@ TEST_F(CharaSelect, HandOffWritesEachModesChoices) {
              EXPECT_EQ(g.comLevelP1, 2);
              EXPECT_EQ(g.comLevelP2, 4);
          }},
-        {"versus", MODE_VS_2P, 2,
+        {"versus",
+         MODE_VS_2P,
+         2,
          [](GameState& g) {
              g.comLevelP1 = 2;
              g.comLevelP2 = 3;
          },
-         {R1, A1, U1, A1, R2, A2, D2, D2, A2}, SCENE_2PLAYER_PLAY,
+         {R1, A1, U1, A1, R2, A2, D2, D2, A2},
+         SCENE_2PLAYER_PLAY,
          [](const GameState& g) {
              EXPECT_EQ(g.characterP1, 1);
              EXPECT_EQ(g.characterP2, 2);
@@ -411,7 +448,11 @@ TEST_F(CharaSelect, AAndBTogetherKeepTheStepThatADecided) {
         {"endless leaves with the character", MODE_ENDLESS, {}, 3, CS::CHOOSER_1P, SCENE_1PLAYER_PLAY},
         {"score attack leaves with the character", MODE_SCORE_ATTACK, {}, 3, CS::CHOOSER_1P, SCENE_1PLAYER_PLAY},
         {"survival leaves with the level", MODE_SURVIVAL, {A1}, 3, CS::CHOOSER_1P, SCENE_2PLAYER_PLAY},
-        {"the first player's handicap passes to the COM side", MODE_VS_COM, {A1}, 3, CS::CHOOSER_COM,
+        {"the first player's handicap passes to the COM side",
+         MODE_VS_COM,
+         {A1},
+         3,
+         CS::CHOOSER_COM,
          SCENE_CHARA_SELECT},
         {"where A does nothing, B steps back", MODE_VS_2P, {A1, A1}, 2, CS::CHOOSER_BOTH, SCENE_CHARA_SELECT},
     };

@@ -27,7 +27,7 @@ TEST_F(Ending, RollRunsUntilUpdate5942ThenLeadsToTheMenu) {
         Frame();
         ASSERT_EQ(loop->sceneId, SCENE_ENDING) << update;
     }
-    EXPECT_EQ(S().frameCount, 5941);  // update 5941 found 5940 and went on
+    EXPECT_EQ(S().frameCount, 5941);        // update 5941 found 5940 and went on
     EXPECT_EQ(loop->fade.brightness, 255);  // no fade at either end
     Frame();
     EXPECT_EQ(loop->sceneId, SCENE_MENU);

@@ -71,9 +71,9 @@ TEST_F(GameOver, RankedResultOpensTheEntryWithItsRowBlinking) {
     struct Case {
         int mode, primary, secondary, rank;
     } cases[] = {
-        {MODE_ENDLESS, 95, 0, 1},  {MODE_ENDLESS, 55, 0, 5},  {MODE_ENDLESS, 0, 6, 10},  {MODE_ENDLESS, 0, 5, 0},
-        {MODE_SCORE_ATTACK, 95, 0, 1}, {MODE_SCORE_ATTACK, 50, 6, 5}, {MODE_SCORE_ATTACK, 0, 9, 10},
-        {MODE_SCORE_ATTACK, -4, 9, 0},
+        {MODE_ENDLESS, 95, 0, 1},      {MODE_ENDLESS, 55, 0, 5},      {MODE_ENDLESS, 0, 6, 10},
+        {MODE_ENDLESS, 0, 5, 0},       {MODE_SCORE_ATTACK, 95, 0, 1}, {MODE_SCORE_ATTACK, 50, 6, 5},
+        {MODE_SCORE_ATTACK, 0, 9, 10}, {MODE_SCORE_ATTACK, -4, 9, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " rank " << c.rank);
@@ -111,7 +111,8 @@ TEST_F(GameOver, EntriesEndByAtByTenCharactersAndByStart) {
         {"@ in the last row", {kA, kUp, kLeft, kA}, "A         "},
         {"@ first keeps no name", {kLeft, kDown, kDown, kA}, "NO-NAME   "},
         {"ten characters",
-         {kA, kRight, kA, kRight, kA, kRight, kA, kRight, kA, kRight, kA, kRight, kA, kRight, kA, kRight, kA, kRight, kA},
+         {kA, kRight, kA, kRight, kA, kRight, kA, kRight, kA, kRight, kA, kRight, kA, kRight, kA, kRight, kA, kRight,
+          kA},
          "ABCDEFGHIJ"},
         {"@ as the tenth drops it", {kA, kA, kA, kA, kA, kA, kA, kA, kA, kLeft, kDown, kDown, kA}, "AAAAAAAAA "},
         {"start after three", {kA, kRight, kA, kRight, kA, kStart}, "ABC       "},
@@ -166,9 +167,9 @@ TEST_F(GameOver, GridCursorWrapsAndShowsTheHalfOfTheGridItIsIn) {
         int from, key, to;
         unsigned char cell;
     } cases[] = {
-        {5, kUp, 105, 0xDD},   {105, kDown, 5, 'F'}, {19, kRight, 0, 'A'}, {39, kRight, 20, 'U'},
+        {5, kUp, 105, 0xDD},    {105, kDown, 5, 'F'}, {19, kRight, 0, 'A'}, {39, kRight, 20, 'U'},
         {100, kLeft, 119, '@'}, {20, kLeft, 39, '9'}, {25, kUp, 5, 'F'},    {45, kDown, 65, 0xB6},
-        {57, kRight, 58, '_'}, {43, kLeft, 42, '*'},
+        {57, kRight, 58, '_'},  {43, kLeft, 42, '*'},
     };
     Finish(MODE_ENDLESS, 10, 10);
     for (const Case& c : cases) {
@@ -194,9 +195,7 @@ TEST_F(GameOver, HeldDirectionRepeatsFromFrame30) {
         Frame({kRight});
         cell.push_back(S().gridCursor);
     }
-    const struct {
-        int frame, cell;
-    } expected[] = {{1, 1}, {29, 1}, {30, 2}, {32, 2}, {33, 3}, {36, 4}};
+    const struct { int frame, cell; } expected[] = {{1, 1}, {29, 1}, {30, 2}, {32, 2}, {33, 3}, {36, 4}};
     for (const auto& e : expected) EXPECT_EQ(cell[size_t(e.frame - 1)], e.cell) << e.frame;
 }
 
@@ -367,9 +366,7 @@ TEST_F(GameOver, MenuCursorRepeatsFromFrame30AndWrapsOnlyOnAPress) {
         moves += Plays("CharaSelect.wav");
         item.push_back(S().menuCursor);
     }
-    const struct {
-        int frame, item;
-    } expected[] = {{1, 1}, {29, 1}, {30, 2}, {33, 3}, {36, 3}, {39, 3}};
+    const struct { int frame, item; } expected[] = {{1, 1}, {29, 1}, {30, 2}, {33, 3}, {36, 3}, {39, 3}};
     for (const auto& e : expected) EXPECT_EQ(item[size_t(e.frame - 1)], e.item) << e.frame;
     EXPECT_EQ(moves, 3);
     EXPECT_EQ(TextAt(100, 331 + 28 * 3), "→");

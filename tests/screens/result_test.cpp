@@ -123,7 +123,8 @@ TEST_F(Result, ScoresAndBattleTime) {
     struct Case {
         int frames;
         std::string minutes, seconds, tenths;
-    } cases[] = {{7385, "02:", "03:", "0"}, {3599, "00:", "59:", "9"}, {36000, "10:", "00:", "0"}, {0, "00:", "00:", "0"}};
+    } cases[] = {
+        {7385, "02:", "03:", "0"}, {3599, "00:", "59:", "9"}, {36000, "10:", "00:", "0"}, {0, "00:", "00:", "0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frames);
         gameState.playMode = MODE_VS_2P;
@@ -151,7 +152,8 @@ TEST_F(Result, ScoresAndBattleTime) {
 TEST_F(Result, MenuCursorRepeatsFromFrame30AndWrapsOnlyOnAPress) {
     gameState.playMode = MODE_VS_COM;
     StartScene(SCENE_RESULT);
-    for (int i = 0; i < kFramesToFadeIn; ++i) Frame(i % 2 ? std::initializer_list<int>{kDown} : std::initializer_list<int>{kA});
+    for (int i = 0; i < kFramesToFadeIn; ++i)
+        Frame(i % 2 ? std::initializer_list<int>{kDown} : std::initializer_list<int>{kA});
     EXPECT_EQ(S().menuCursor, 0);  // nothing reacts while fading in
     EXPECT_EQ(S().state, 1);
     Frame();
@@ -162,9 +164,7 @@ TEST_F(Result, MenuCursorRepeatsFromFrame30AndWrapsOnlyOnAPress) {
         moves += Plays("CharaSelect.wav");
         item.push_back(S().menuCursor);
     }
-    const struct {
-        int frame, item;
-    } expected[] = {{1, 1}, {29, 1}, {30, 2}, {32, 2}, {33, 3}, {36, 3}, {40, 3}};
+    const struct { int frame, item; } expected[] = {{1, 1}, {29, 1}, {30, 2}, {32, 2}, {33, 3}, {36, 3}, {40, 3}};
     for (const auto& e : expected) EXPECT_EQ(item[size_t(e.frame - 1)], e.item) << e.frame;
     EXPECT_EQ(moves, 3);
     EXPECT_EQ(TextAt(100, 331 + 28 * 3), "→");
@@ -215,8 +215,8 @@ TEST_F(Result, MenuItemsLeadOnWithTheirResets) {
          [&](const GameState& g) { series(g, true); }},
         {"again outside the versus modes", MODE_ENDLESS, 0, SCENE_1PLAYER_PLAY, typeid(C_1Player_Play), rulesKept,
          [&](const GameState& g) { series(g, true); }},
-        {"change the characters keeps the series", MODE_VS_COM, 1, SCENE_CHARA_SELECT, typeid(C_CharaSelect),
-         rulesKept, [&](const GameState& g) { series(g, true); }},
+        {"change the characters keeps the series", MODE_VS_COM, 1, SCENE_CHARA_SELECT, typeid(C_CharaSelect), rulesKept,
+         [&](const GameState& g) { series(g, true); }},
         {"change the rules ends the series", MODE_VS_COM, 2, SCENE_MENU, typeid(C_Menu), rulesKept,
          [&](const GameState& g) {
              series(g, false);

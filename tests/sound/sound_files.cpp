@@ -16,8 +16,7 @@
 
 namespace sound_files {
 
-std::vector<float> Make(double seconds, int rate, int channels,
-                        const std::function<float(int, double)>& fn) {
+std::vector<float> Make(double seconds, int rate, int channels, const std::function<float(int, double)>& fn) {
     size_t frames = size_t(seconds * rate + 0.5);
     std::vector<float> s(frames * size_t(channels));
     for (size_t i = 0; i < frames; ++i)
@@ -72,8 +71,10 @@ std::string Ogg(const std::vector<float>& samples, int rate, int channels, float
     ogg_stream_init(&os, serial);
     ogg_page og;
     ogg_packet op, h1, h2, h3;
-    auto page = [&] { out.append(reinterpret_cast<char*>(og.header), size_t(og.header_len))
-                          .append(reinterpret_cast<char*>(og.body), size_t(og.body_len)); };
+    auto page = [&] {
+        out.append(reinterpret_cast<char*>(og.header), size_t(og.header_len))
+            .append(reinterpret_cast<char*>(og.body), size_t(og.body_len));
+    };
     vorbis_analysis_headerout(&vd, &vc, &h1, &h2, &h3);
     ogg_stream_packetin(&os, &h1);
     ogg_stream_packetin(&os, &h2);

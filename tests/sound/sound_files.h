@@ -8,15 +8,13 @@
 namespace sound_files {
 
 // Interleaved samples of fn(channel, seconds) for `seconds` at `rate`.
-std::vector<float> Make(double seconds, int rate, int channels,
-                        const std::function<float(int, double)>& fn);
+std::vector<float> Make(double seconds, int rate, int channels, const std::function<float(int, double)>& fn);
 
 // PCM WAV bytes, 8 or 16 bit.
 std::string Wav(const std::vector<float>& samples, int rate, int channels, int bits);
 // Ogg Vorbis bytes at a VBR quality (-0.1 .. 1). Links of a chained file are
 // such files one after the other, each with a serial number of its own.
-std::string Ogg(const std::vector<float>& samples, int rate, int channels, float quality = 0.8f,
-                int serial = 1);
+std::string Ogg(const std::vector<float>& samples, int rate, int channels, float quality = 0.8f, int serial = 1);
 
 // The same Ogg file with the serial number of every page set anew: a link of a
 // chained file with the same sound, made without encoding it again.

@@ -1,8 +1,8 @@
 // Sound operations of the kit against the null output, read back from the mix.
 #include "kit/kit.h"
 #include "kit/kit_test.h"
-#include "tests/support/KitFixture.h"
 #include "sound_files.h"
+#include "tests/support/KitFixture.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,9 @@ using sound_files::Make;
 constexpr double kPi = 3.14159265358979323846;
 
 // Left 440 Hz, right 660 Hz, so a swapped or lost channel shows.
-float Tone(int c, double t) { return c == 0 ? 0.5f * float(std::sin(2 * kPi * 440 * t))
-                                            : 0.3f * float(std::sin(2 * kPi * 660 * t)); }
+float Tone(int c, double t) {
+    return c == 0 ? 0.5f * float(std::sin(2 * kPi * 440 * t)) : 0.3f * float(std::sin(2 * kPi * 660 * t));
+}
 // A tone that grows louder through the second, so where a loop resumes shows.
 float Ramp(int, double t) { return float((0.1 + 0.8 * t) * std::sin(2 * kPi * 441 * t)); }
 
@@ -64,8 +65,8 @@ protected:
         return out;
     }
     // Largest difference between mixed frames [from, to) and fn at source time offset + i/rate.
-    double MaxError(const std::vector<float>& mix, size_t from, size_t to, int channels,
-                    double offset, float (*fn)(int, double)) {
+    double MaxError(const std::vector<float>& mix, size_t from, size_t to, int channels, double offset,
+                    float (*fn)(int, double)) {
         double worst = 0;
         for (size_t i = from; i < to && i * 2 + 1 < mix.size(); ++i)
             for (int c = 0; c < 2; ++c) {
@@ -101,8 +102,8 @@ TEST_F(SoundTest, PlayedSamplesEqualTheSource) {
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<float> src = Make(0.5, c.rate, c.channels, Tone);
-        std::string bytes = c.ogg ? sound_files::Ogg(src, c.rate, c.channels)
-                                  : sound_files::Wav(src, c.rate, c.channels, c.bits);
+        std::string bytes =
+            c.ogg ? sound_files::Ogg(src, c.rate, c.channels) : sound_files::Wav(src, c.rate, c.channels, c.bits);
         int h = Load(std::string(c.name) + (c.ogg ? ".ogg" : ".wav"), bytes, c.loadType);
         ASSERT_NE(h, -1);
         ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
@@ -111,9 +112,9 @@ TEST_F(SoundTest, PlayedSamplesEqualTheSource) {
         // the resampler may soften the very first and last frames
         size_t edge = c.rate == rate_ ? 0 : 64;
         EXPECT_LT(MaxError(mix, edge, size_t(rate_) / 2 - edge, c.channels, 0, Tone), c.tolerance);
-        EXPECT_LT(MaxError(mix, size_t(rate_) / 2 + edge, mix.size() / 2, c.channels, 1e9,
-                           [](int, double) { return 0.0f; }),
-                  1e-6)
+        EXPECT_LT(
+            MaxError(mix, size_t(rate_) / 2 + edge, mix.size() / 2, c.channels, 1e9, [](int, double) { return 0.0f; }),
+            1e-6)
             << "silence after the end";
         EXPECT_EQ(IsSoundHandlePlaying(h), 0);
         DeleteHandle(h);
@@ -134,8 +135,7 @@ struct Comparison {
 // Frames within `edge` of a span's ends or of a source time in `cuts` are left
 // out: the resampler softens every jump in the signal.
 Comparison Compare(const std::vector<float>& mix, int rate, const std::vector<Span>& spans,
-                   const std::function<float(int, double)>& source, const std::vector<double>& cuts,
-                   size_t edge) {
+                   const std::function<float(int, double)>& source, const std::vector<double>& cuts, size_t edge) {
     Comparison r;
     double err[2] = {0, 0}, want[2] = {0, 0}, got[2] = {0, 0};
     for (const Span& sp : spans) {
@@ -267,9 +267,7 @@ TEST_F(SoundTest, WavLoadingIgnoresTheEnvironment) {
 // Tones whose level changes through the link and whose pitch is no whole
 // number of periods in 0.1 s, so that a link or a loop that starts in the
 // wrong place shows.
-float Rising(int c, double t) {
-    return float((c ? 0.6 : 1.0) * (0.2 + t) * std::sin(2 * kPi * (c ? 661 : 443) * t));
-}
+float Rising(int c, double t) { return float((c ? 0.6 : 1.0) * (0.2 + t) * std::sin(2 * kPi * (c ? 661 : 443) * t)); }
 float Falling(int, double t) { return float((0.5 - t) * std::sin(2 * kPi * 553 * t)); }
 
 // Links of one Ogg file with rates and channel counts of their own: each keeps
@@ -346,12 +344,14 @@ TEST_F(SoundTest, LoopResumesAtTheLoopStart) {
         int loadType, loopMs;
         double resumeAt, tolerance;
     } const cases[] = {
+        // clang-format off
         {"wav", false, 0, 500, 0.5, 1e-4},
         {"wav no loop start", false, 0, -1, 0.0, 1e-4},
         {"ogg decoded", true, 0, 500, 0.5, 0.03},
         {"ogg compressed", true, 2, 500, 0.5, 0.03},
         {"ogg streamed", true, 3, 500, 0.5, 0.03},
         {"ogg streamed no loop start", true, 3, -1, 0.0, 0.03},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,10 +366,8 @@ TEST_F(SoundTest, LoopResumesAtTheLoopStart) {
         EXPECT_LT(MaxError(mix, 0, second, 1, 0, Ramp), c.tolerance) << "first pass";
         // each later pass plays from the loop start to the end of the file
         const size_t pass = size_t((1.0 - c.resumeAt) * rate_);
-        EXPECT_LT(MaxError(mix, second, second + pass, 1, c.resumeAt - 1.0, Ramp), c.tolerance)
-            << "second pass";
-        EXPECT_LT(MaxError(mix, second + pass, second + 2 * pass < mix.size() / 2 ? second + 2 * pass
-                                                                                : mix.size() / 2,
+        EXPECT_LT(MaxError(mix, second, second + pass, 1, c.resumeAt - 1.0, Ramp), c.tolerance) << "second pass";
+        EXPECT_LT(MaxError(mix, second + pass, second + 2 * pass < mix.size() / 2 ? second + 2 * pass : mix.size() / 2,
                            1, c.resumeAt - 1.0 - double(pass) / rate_, Ramp),
                   c.tolerance)
             << "third pass";
@@ -396,8 +394,7 @@ TEST_F(SoundTest, FourthPlayRestartsTheOldestBuffer) {
         SCOPED_TRACE(loadType);
         std::vector<float> src = Make(1.0, 44100, 1, tone);
         int h = Load(loadType ? "four.ogg" : "four.wav",
-                     loadType ? sound_files::Ogg(src, 44100, 1) : sound_files::Wav(src, 44100, 1, 16),
-                     loadType);
+                     loadType ? sound_files::Ogg(src, 44100, 1) : sound_files::Wav(src, 44100, 1, 16), loadType);
         ASSERT_NE(h, -1);
         for (int i = 0; i < 3; ++i) {
             ASSERT_EQ(PlaySoundHandle(h, 1, 1), 0);
@@ -629,7 +626,7 @@ TEST_F(SoundTest, CallsAreLogged) {
     struct Want {
         const char* op;
         int a;
-    } const want[] = {{"SetSoundLoadType", 0}, {"LoadSoundFile", 0}, {"SetSoundHandleLoopStart", 250},
+    } const want[] = {{"SetSoundLoadType", 0},     {"LoadSoundFile", 0},   {"SetSoundHandleLoopStart", 250},
                       {"SetSoundHandlePan", -300}, {"PlaySoundHandle", 3}, {"StopSoundHandle", 0}};
     const auto& log = kit_test::Log();
     ASSERT_EQ(log.size(), std::size(want));
@@ -658,10 +655,8 @@ void PlayToTheEnd() {
     kit_test::Reset();
     SetWindowTitle(support::OwnTitle().c_str());
     ASSERT_EQ(StartLibrary(), 0);
-    ASSERT_TRUE(sound_files::Write("dc.wav", sound_files::Wav(Make(0.1, 22050, 1, [](int, double) {
-                                                                  return 0.25f;
-                                                              }),
-                                                              22050, 1, 16)));
+    ASSERT_TRUE(sound_files::Write(
+        "dc.wav", sound_files::Wav(Make(0.1, 22050, 1, [](int, double) { return 0.25f; }), 22050, 1, 16)));
     int h = LoadSoundFile("dc.wav", 3, -1);
     ASSERT_NE(h, -1);
     SetSoundHandlePan(10000, h);

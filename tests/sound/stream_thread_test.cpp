@@ -1,10 +1,10 @@
 // A streamed Ogg is read on the kit's streaming thread while the main thread
 // keeps opening and closing other files, as a scene load does.
+#include "archive/Stream.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
-#include "tests/support/HeadlessKit.h"
-#include "archive/Stream.h"
 #include "sound_files.h"
+#include "tests/support/HeadlessKit.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

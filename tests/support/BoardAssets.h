@@ -54,8 +54,7 @@ std::vector<uint8_t> Strip(int count, int cw, int ch, Shade shade) {
 }
 
 inline const Rgba kColours[5] = {
-    {40, 80, 230, 255}, {220, 40, 40, 255}, {230, 230, 230, 255}, {40, 200, 60, 255},
-    {240, 220, 30, 255}};
+    {40, 80, 230, 255}, {220, 40, 40, 255}, {230, 230, 230, 255}, {40, 200, 60, 255}, {240, 220, 30, 255}};
 inline const char kLetters[] = "BRWGY";
 
 inline void Write(TempGame& game) {
@@ -84,8 +83,8 @@ inline void Write(TempGame& game) {
     }
     auto digits = [](Rgba base) {
         return [base](int i) {
-            return Rgba{uint8_t(base.r * (5 + i) / 14), uint8_t(base.g * (5 + i) / 14),
-                        uint8_t(base.b * (5 + i) / 14), 255};
+            return Rgba{uint8_t(base.r * (5 + i) / 14), uint8_t(base.g * (5 + i) / 14), uint8_t(base.b * (5 + i) / 14),
+                        255};
         };
     };
     game.WritePng(ui + "Num_R.png", 160, 22, Strip(10, 16, 22, digits({255, 60, 60, 255})));
@@ -98,10 +97,8 @@ inline void Write(TempGame& game) {
         game.WritePng(ui + "GuideBar_" + letter + ".png", 26, 364,
                       Framed(26, 364, {c.r, c.g, c.b, 60}, {c.r, c.g, c.b, 160}));
         game.WritePng(ui + "Block_" + letter + "1.png", 26, 26, Framed(26, 26, c, dark));
-        game.WritePng(ui + "TevroBlock_" + letter + "1.png", 26, 26,
-                      Framed(26, 26, c, {255, 255, 255, 255}));
-        game.WritePng(ui + "Effect2_" + letter + ".png", 640, 80,
-                      Strip(8, 80, 80, [c](int i) {
+        game.WritePng(ui + "TevroBlock_" + letter + "1.png", 26, 26, Framed(26, 26, c, {255, 255, 255, 255}));
+        game.WritePng(ui + "Effect2_" + letter + ".png", 640, 80, Strip(8, 80, 80, [c](int i) {
                           return Rgba{c.r, c.g, c.b, uint8_t(200 - 20 * i)};
                       }));
     }

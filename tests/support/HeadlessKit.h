@@ -14,9 +14,7 @@
 namespace support {
 
 // "<program>-<pid>": no other process has it.
-inline std::string OwnTitle() {
-    return std::string(program_invocation_short_name) + "-" + std::to_string(getpid());
-}
+inline std::string OwnTitle() { return std::string(program_invocation_short_name) + "-" + std::to_string(getpid()); }
 
 // What comes before StartLibrary; settings of the test's own may follow it.
 inline void PrepareHeadlessKit() {

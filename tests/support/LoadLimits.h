@@ -42,7 +42,8 @@ inline size_t StatusBytes(const char* field) {
     std::string line;
     const std::string key = std::string(field) + ":";
     while (std::getline(status, line))
-        if (line.compare(0, key.size(), key) == 0) return size_t(std::strtoull(line.c_str() + key.size(), nullptr, 10)) * 1024;
+        if (line.compare(0, key.size(), key) == 0)
+            return size_t(std::strtoull(line.c_str() + key.size(), nullptr, 10)) * 1024;
     return 0;
 }
 

@@ -18,8 +18,7 @@ public:
         std::string pattern = "/tmp/" + name + "-XXXXXX";
         std::error_code ec;
         oldDir_ = std::filesystem::current_path(ec);
-        if (mkdtemp(&pattern[0]) && chmod(pattern.c_str(), 0755) == 0 && chdir(pattern.c_str()) == 0)
-            root_ = pattern;
+        if (mkdtemp(&pattern[0]) && chmod(pattern.c_str(), 0755) == 0 && chdir(pattern.c_str()) == 0) root_ = pattern;
     }
     ~TempFolder() {
         if (root_.empty()) return;

@@ -14,8 +14,7 @@ public:
     TempGame() : TempFolder("plinoa_game") {}
 
     // A w x h PNG of one colour.
-    void WriteSolidPng(const std::string& rel, int w, int h, uint8_t r, uint8_t g, uint8_t b,
-                       uint8_t a = 255) {
+    void WriteSolidPng(const std::string& rel, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
         WritePng(rel, w, h, testpng::Solid(w, h, r, g, b, a));
     }
 

@@ -36,8 +36,7 @@ inline bool WriteRows(const std::string& path, int w, int h, int bitDepth, int c
 }
 
 // pixels: w * h * 4 bytes RGBA; alpha=false writes RGB and drops the alpha bytes.
-inline bool Write(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba,
-                  bool alpha = true) {
+inline bool Write(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba, bool alpha = true) {
     const int channels = alpha ? 4 : 3;
     return WriteRows(path, w, h, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, size_t(w) * 4,
                      [&](int y, uint8_t* row) {

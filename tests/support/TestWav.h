@@ -8,8 +8,13 @@ namespace testwav {
 // `saw` a saw tooth of 20 samples a tooth.
 inline std::string Bytes(unsigned samples, unsigned rate = 22050, bool saw = false) {
     std::string s = "RIFF";
-    auto put32 = [&s](unsigned v) { for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF); };
-    auto put16 = [&s](unsigned v) { s += char(v & 0xFF); s += char((v >> 8) & 0xFF); };
+    auto put32 = [&s](unsigned v) {
+        for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF);
+    };
+    auto put16 = [&s](unsigned v) {
+        s += char(v & 0xFF);
+        s += char((v >> 8) & 0xFF);
+    };
     put32(36 + samples * 2);
     s += "WAVEfmt ";
     put32(16);

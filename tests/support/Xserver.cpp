@@ -39,7 +39,8 @@ int TakeDisplay(int& number, std::string& path) {
         path = "/tmp/.X" + std::to_string(number) + "-lock";
         const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0) continue;
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         // Still the file of that name: not one that its last holder removed meanwhile.
         if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 &&
             held.st_ino == named.st_ino && held.st_dev == named.st_dev) {

@@ -1,9 +1,9 @@
 // The kit's message box: how its text is broken into lines, and that its
 // picture holds the text exactly as the kit's text routine draws it.
+#include "kit/message_box.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "tests/support/KitFixture.h"
-#include "kit/message_box.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
-#include "tests/support/KitFixture.h"
 #include "kit/sjis.h"
+#include "tests/support/KitFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +74,16 @@ TEST(TextDecode, CP932CharactersDecodeToTheirCodePoints) {
     } cases[] = {
         {"A~\\", U"A~\\"},
         {"\x82\xA0", U"あ"},
-        {"\xB1\xDF\xA1", U"ｱﾟ｡"},        // half-width katakana, first and last
-        {"\x95\x5C", U"表"},              // trail byte 0x5C is part of the character
+        {"\xB1\xDF\xA1", U"ｱﾟ｡"},  // half-width katakana, first and last
+        {"\x95\x5C", U"表"},       // trail byte 0x5C is part of the character
         {"\x81\x40\x81\xA1", U"　■"},
-        {"\x88\x9F\xEA\xA2", U"亜瑤"},    // first and last JIS level-2 rows
-        {"\xED\x40\xFA\x40", U"纊ⅰ"},     // vendor rows
-        {"\x82", U"\uFFFD"},              // lead byte with nothing after it
-        {"\x85\x40" "A", U"\uFFFD" "A"},  // unassigned pair, then decoding goes on
+        {"\x88\x9F\xEA\xA2", U"亜瑤"},  // first and last JIS level-2 rows
+        {"\xED\x40\xFA\x40", U"纊ⅰ"},   // vendor rows
+        {"\x82", U"\uFFFD"},            // lead byte with nothing after it
+        {"\x85\x40"
+         "A",
+         U"\uFFFD"
+         "A"},  // unassigned pair, then decoding goes on
         {"\x80\xFD", U"\uFFFD\uFFFD"},
     };
     for (const Case& c : cases) {
@@ -164,9 +167,9 @@ TEST_F(Text, HalfWidthKatakanaAreDistinctGlyphsInHalfCells) {
 
 TEST_F(Text, ColourAndBrightnessApply) {
     struct Case {
-        int cr, cg, cb;     // text colour
-        int bright;         // grey brightness
-        int wr, wg, wb;     // brightest pixel expected, +-8
+        int cr, cg, cb;  // text colour
+        int bright;      // grey brightness
+        int wr, wg, wb;  // brightest pixel expected, +-8
     } cases[] = {
         {255, 0, 0, 255, 255, 0, 0},
         {0, 255, 255, 255, 0, 255, 255},

@@ -27,9 +27,9 @@ protected:
         kit_test::SetPadCount(1);
         game.WriteFile("Material/Snd/BGM/MainBgm_14.ogg", TinyWav());
         // Small pictures of their own colours: real handles, cheap to draw.
-        const char* pictures[] = {"Material/CG/BG/BackTitle.png", "Material/CG/Interface/T_Title.png",
+        const char* pictures[] = {"Material/CG/BG/BackTitle.png",           "Material/CG/Interface/T_Title.png",
                                   "Material/CG/Interface/T_PressStart.png", "Material/CG/BG/Back_Sogen.png",
-                                  "Material/CG/BG/BackGround.png", "Material/CG/InterFace/WatchBoard.png"};
+                                  "Material/CG/BG/BackGround.png",          "Material/CG/InterFace/WatchBoard.png"};
         uint8_t shade = 40;
         for (const char* p : pictures) game.WriteSolidPng(p, 8, 8, shade, 255 - shade, 128), shade += 30;
     }
@@ -133,10 +133,9 @@ TEST_F(Title, TimelineWithoutInput) {
     struct At {
         int update, brightness, state;
     } marks[] = {
-        {849, 255, 0},  {850, 245, 0},  {851, 240, 0},  {898, 5, 0},     {899, 0, 0},
-        {901, 0, 5},    {902, 5, 5},    {952, 255, 5},  {1140, 255, 5},  {1141, 255, 1},
-        {8342, 255, 1}, {8343, 245, 1}, {8394, 0, 1},   {8395, 0, 0},    {8396, 5, 0},
-        {8446, 255, 0}, {9243, 255, 0}, {9244, 245, 0}, {9294, 0, 0},    {9295, 0, 5},
+        {849, 255, 0}, {850, 245, 0},  {851, 240, 0},  {898, 5, 0},    {899, 0, 0},    {901, 0, 5},  {902, 5, 5},
+        {952, 255, 5}, {1140, 255, 5}, {1141, 255, 1}, {8342, 255, 1}, {8343, 245, 1}, {8394, 0, 1}, {8395, 0, 0},
+        {8396, 5, 0},  {8446, 255, 0}, {9243, 255, 0}, {9244, 245, 0}, {9294, 0, 0},   {9295, 0, 5},
     };
     for (const At& m : marks) {
         EXPECT_EQ(brightness[size_t(m.update)], m.brightness) << "update " << m.update;
@@ -259,8 +258,8 @@ TEST_F(Title, StartPresses) {
         int pressAt;
         int key, pad;  // one of them
         Outcome outcome;
-        int menuBuiltAt;   // MENU: the update whose frame builds the menu
-        int loseAt;        // a board loses at this update first, 0 for none
+        int menuBuiltAt;  // MENU: the update whose frame builds the menu
+        int loseAt;       // a board loses at this update first, 0 for none
     } cases[] = {
         {"fading in", 30, kA, 0, NOTHING, 0, 0},
         {"last fade-in step", 51, kStart, 0, NOTHING, 0, 0},
@@ -363,9 +362,9 @@ TEST_F(Title, PressStartSignBlinksSlowlyThenFastAfterStart) {
         bool shown;
         std::initializer_list<int> keys;
     } cases[] = {
-        {60, true, {}},  {89, true, {}},  {90, false, {}}, {119, false, {}},
+        {60, true, {}},    {89, true, {}},   {90, false, {}},  {119, false, {}},
         {120, true, {kA}},  // start: frameCount 120 after the update
-        {122, true, {}}, {123, false, {}}, {125, false, {}}, {126, true, {}},
+        {122, true, {}},   {123, false, {}}, {125, false, {}}, {126, true, {}},
     };
     for (const Case& c : cases) {
         StepTo(c.update - 1);
@@ -404,11 +403,13 @@ TEST_F(Title, DemoCoversTheTitleWithItsBackdropBoardsTimerAndCaption) {
         bool demo, caption;
         const char* timer;
     } cases[] = {
+        // clang-format off
         {100, false, false, "??:??:?"},
         {960, true, true, "00:00:0"},
         {989, true, true, "00:00:0"},
         {990, true, false, "00:00:0"},
         {1200, true, true, "00:01:0"},  // play frame 60
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.update);
@@ -506,11 +507,11 @@ TEST_F(Title, PlaceholderSetHoldsEveryFileTheTitleLoads) {
         }
     }
     EXPECT_NE(music, -1);
-    for (const char* f : {"Material/CG/BG/BackTitle.png", "Material/CG/Interface/T_Title.png",
-                          "Material/CG/Interface/T_PressStart.png", "Material/CG/BG/Back_Sogen.png",
-                          "Material/CG/BG/BackGround.png", "Material/CG/InterFace/WatchBoard.png",
-                          "Material/CG/InterFace/Colon.png", "Material/CG/InterFace/Num_B.png",
-                          "Material/Snd/SE/Rensa1.wav", "Material/Snd/SE/Count321.wav", "Material/Snd/SE/Count0.wav"})
+    for (const char* f :
+         {"Material/CG/BG/BackTitle.png", "Material/CG/Interface/T_Title.png", "Material/CG/Interface/T_PressStart.png",
+          "Material/CG/BG/Back_Sogen.png", "Material/CG/BG/BackGround.png", "Material/CG/InterFace/WatchBoard.png",
+          "Material/CG/InterFace/Colon.png", "Material/CG/InterFace/Num_B.png", "Material/Snd/SE/Rensa1.wav",
+          "Material/Snd/SE/Count321.wav", "Material/Snd/SE/Count0.wav"})
         EXPECT_EQ(files.count(f), 1u) << f;
     EXPECT_GT(loads, 60);
 }

@@ -225,9 +225,9 @@ struct Character {
 };
 
 const Character kCharacters[] = {
-    {"01", "CLOTILDE", {200, 200, 224}}, {"02", "CHANOIR", {72, 64, 96}},  {"03", "GAMECHU", {96, 168, 96}},
-    {"04", "TORABEL", {232, 160, 64}},   {"05", "MARCH", {232, 128, 176}}, {"06", "RIN", {96, 176, 232}},
-    {"07", "HORAK", {128, 80, 160}},     {"08", "HUMMING", {240, 216, 96}}, {"14", "MORTAN", {120, 120, 120}},
+    {"01", "CLOTILDE", {200, 200, 224}}, {"02", "CHANOIR", {72, 64, 96}},     {"03", "GAMECHU", {96, 168, 96}},
+    {"04", "TORABEL", {232, 160, 64}},   {"05", "MARCH", {232, 128, 176}},    {"06", "RIN", {96, 176, 232}},
+    {"07", "HORAK", {128, 80, 160}},     {"08", "HUMMING", {240, 216, 96}},   {"14", "MORTAN", {120, 120, 120}},
     {"15", "MAI", {248, 168, 168}},      {"13", "TATSUMAKI", {64, 160, 160}},
 };
 
@@ -246,10 +246,8 @@ Canvas FaceSheet(const Character& ch, bool losing) {
         cell.Disc(44, 48, 28, skin);
         bool blink = f == 9 || f == 10;
         for (int ex : {32, 52}) {
-            if (blink || losing)
-                cell.Fill(ex, 42, 6, 2, ink);
-            else
-                cell.Fill(ex + 1, 38, 4, 7, ink);
+            if (blink || losing) cell.Fill(ex, 42, 6, 2, ink);
+            else cell.Fill(ex + 1, 38, 4, 7, ink);
         }
         int open = int(std::lround(2 + 5 * std::fabs(std::sin(f * 3.14159265358979323846 / 10))));
         if (losing) {
@@ -419,8 +417,9 @@ std::vector<Effects> EffectTable() {
         {"Erase.wav", {S{880, 1320, 0.15, Wave::Sine, 0.6}}},
         {"Move.wav", {S{1000, 1000, 0.04, Wave::Square, 0.4}}},
         {"Explosion.wav", {S{0, 0, 0.45, Wave::Noise, 0.7}}},
-        {"Alert03.wav", {S{880, 880, 0.1, Wave::Square, 0.5}, S{660, 660, 0.1, Wave::Square, 0.5},
-                         S{880, 880, 0.1, Wave::Square, 0.5}}},
+        {"Alert03.wav",
+         {S{880, 880, 0.1, Wave::Square, 0.5}, S{660, 660, 0.1, Wave::Square, 0.5},
+          S{880, 880, 0.1, Wave::Square, 0.5}}},
         {"7140-33.wav", {S{440, 220, 0.5, Wave::Sine, 0.6}}},
         {"Count321.wav", {S{660, 660, 0.12, Wave::Sine, 0.6}}},
         {"Count0.wav", {S{1320, 1320, 0.3, Wave::Sine, 0.6}}},
@@ -428,15 +427,17 @@ std::vector<Effects> EffectTable() {
         {"TimeOver.wav", {S{392, 196, 0.6, Wave::Square, 0.5}}},
         {"Decision.wav", {S{988, 494, 0.12, Wave::Sine, 0.6}}},
         {"CharaSelect.wav", {S{1200, 1400, 0.05, Wave::Square, 0.35}}},
-        {"logoSe.wav", {S{523, 523, 0.1, Wave::Sine, 0.5}, S{659, 659, 0.1, Wave::Sine, 0.5},
-                        S{784, 784, 0.1, Wave::Sine, 0.5}, S{1047, 1047, 0.3, Wave::Sine, 0.5}}},
+        {"logoSe.wav",
+         {S{523, 523, 0.1, Wave::Sine, 0.5}, S{659, 659, 0.1, Wave::Sine, 0.5}, S{784, 784, 0.1, Wave::Sine, 0.5},
+          S{1047, 1047, 0.3, Wave::Sine, 0.5}}},
     };
     // Chain sounds climb a whole tone per step.
     static const std::string kRensa[10] = {"Rensa1.wav", "Rensa2.wav", "Rensa3.wav", "Rensa4.wav", "Rensa5.wav",
                                            "Rensa6.wav", "Rensa7.wav", "Rensa8.wav", "Rensa9.wav", "Rensa10.wav"};
     for (int k = 0; k < 10; ++k) {
         double hz = 440.0 * std::pow(2.0, k / 6.0);
-        t.push_back({kRensa[k].c_str(), {S{hz, hz, 0.07, Wave::Sine, 0.5}, S{hz * 1.5, hz * 1.5, 0.12, Wave::Sine, 0.5}}});
+        t.push_back(
+            {kRensa[k].c_str(), {S{hz, hz, 0.07, Wave::Sine, 0.5}, S{hz * 1.5, hz * 1.5, 0.12, Wave::Sine, 0.5}}});
     }
     return t;
 }
@@ -448,12 +449,18 @@ struct Track {
 };
 
 const Track kTracks[] = {
-    {kBgm + "mainbgm_01.ogg", 34050, {57, false, 132, 0}}, {kBgm + "mainbgm_02.ogg", 13333, {60, false, 120, 1}},
-    {kBgm + "mainbgm_03.ogg", 3075, {62, true, 140, 2}},   {kBgm + "mainbgm_04.ogg", 2770, {55, false, 112, 3}},
-    {kBgm + "mainbgm_05.ogg", 4350, {64, true, 126, 0}},   {kBgm + "mainbgm_06.ogg", 5045, {59, false, 136, 1}},
-    {kBgm + "mainbgm_07.ogg", 24757, {53, true, 100, 2}},  {kBgm + "mainbgm_12.ogg", 14150, {61, false, 144, 3}},
-    {kBgm + "mainbgm_13.ogg", 37300, {56, true, 150, 0}},  {kBgm + "mainbgm_14.ogg", 9580, {60, false, 116, 2}},
-    {kBgm + "menubgm.ogg", 0, {65, false, 108, 1}},        {kBgm + "SelectBgm.ogg", 0, {58, false, 124, 3}},
+    {kBgm + "mainbgm_01.ogg", 34050, {57, false, 132, 0}},
+    {kBgm + "mainbgm_02.ogg", 13333, {60, false, 120, 1}},
+    {kBgm + "mainbgm_03.ogg", 3075, {62, true, 140, 2}},
+    {kBgm + "mainbgm_04.ogg", 2770, {55, false, 112, 3}},
+    {kBgm + "mainbgm_05.ogg", 4350, {64, true, 126, 0}},
+    {kBgm + "mainbgm_06.ogg", 5045, {59, false, 136, 1}},
+    {kBgm + "mainbgm_07.ogg", 24757, {53, true, 100, 2}},
+    {kBgm + "mainbgm_12.ogg", 14150, {61, false, 144, 3}},
+    {kBgm + "mainbgm_13.ogg", 37300, {56, true, 150, 0}},
+    {kBgm + "mainbgm_14.ogg", 9580, {60, false, 116, 2}},
+    {kBgm + "menubgm.ogg", 0, {65, false, 108, 1}},
+    {kBgm + "SelectBgm.ogg", 0, {58, false, 124, 3}},
     {"OreBgm/OreBgm_1.ogg", kCustomLoopStartsMs[0], {48, false, 120, 0}},
     {"OreBgm/OreBgm_2.ogg", kCustomLoopStartsMs[1], {50, true, 120, 1}},
     {"OreBgm/OreBgm_3.ogg", kCustomLoopStartsMs[2], {52, false, 120, 2}},
@@ -525,24 +532,38 @@ std::vector<Asset> Build() {
     pic(kBg + "CharaSelect.png", CharaSelectFrame);
     // The table's panel reaches the screen's right and bottom edges, clear of its
     // tenth row and of scores right-aligned to x 627.
-    pic(kBg + "Result.png",
-        [] { return ScreenFrame("RESULT", {{16, 86, 288, 108}, {352, 36, 288, 444}, {16, 240, 320, 220}}); });
+    pic(kBg + "Result.png", [] {
+        return ScreenFrame("RESULT", {{16, 86, 288, 108}, {352, 36, 288, 444}, {16, 240, 320, 220}});
+    });
     pic(kBg + "Result2P.png", Result2PFrame);
 
     static const WordPicture kItems[] = {
-        {"Menu_1PPlay", "1P PLAY", {56, 104, 216}},       {"Menu_2PPlay", "2P PLAY", {208, 64, 64}},
-        {"Menu_HowToPlay", "HOW TO PLAY", {40, 160, 176}}, {"Menu_Option", "OPTION", {200, 168, 32}},
-        {"Menu_Record", "RECORD", {56, 160, 72}},         {"Menu_Back_Y", "BACK", {200, 168, 32}},
-        {"Menu_Back_B", "BACK", {56, 104, 216}},          {"Menu_Back_R", "BACK", {208, 64, 64}},
-        {"Menu_Exit", "EXIT", {112, 112, 128}},           {"Menu_Endress", "ENDLESS", {56, 104, 216}},
-        {"Menu_ScoreAttack", "SCORE ATTACK", {56, 104, 216}}, {"Menu_Story", "STORY", {56, 104, 216}},
-        {"Menu_Practice", "PRACTICE", {56, 104, 216}},    {"Menu_Survival", "SURVIVAL", {56, 104, 216}},
-        {"Menu_VSCom", "VS COM", {208, 64, 64}},          {"Menu_VS2P", "VS 2P", {208, 64, 64}},
-        {"Menu_VS2P_not", "VS 2P", {112, 112, 128}},      {"Menu_SoundTest", "SOUND TEST", {200, 168, 32}},
-        {"Menu_Size", "SCREEN SIZE", {200, 168, 32}},     {"Menu_Button", "BUTTON", {200, 168, 32}},
-        {"Menu_Frame", "FRAME RATE", {200, 168, 32}},     {"Menu_Delete", "DELETE RECORDS", {200, 168, 32}},
-        {"Menu_AdvRule", "ABILITIES", {56, 104, 216}},    {"Menu_BGM", "BGM", {56, 104, 216}},
-        {"Menu_Ojama", "ATTACK", {56, 104, 216}},         {"Menu_Block", "BLOCK", {56, 104, 216}},
+        {"Menu_1PPlay", "1P PLAY", {56, 104, 216}},
+        {"Menu_2PPlay", "2P PLAY", {208, 64, 64}},
+        {"Menu_HowToPlay", "HOW TO PLAY", {40, 160, 176}},
+        {"Menu_Option", "OPTION", {200, 168, 32}},
+        {"Menu_Record", "RECORD", {56, 160, 72}},
+        {"Menu_Back_Y", "BACK", {200, 168, 32}},
+        {"Menu_Back_B", "BACK", {56, 104, 216}},
+        {"Menu_Back_R", "BACK", {208, 64, 64}},
+        {"Menu_Exit", "EXIT", {112, 112, 128}},
+        {"Menu_Endress", "ENDLESS", {56, 104, 216}},
+        {"Menu_ScoreAttack", "SCORE ATTACK", {56, 104, 216}},
+        {"Menu_Story", "STORY", {56, 104, 216}},
+        {"Menu_Practice", "PRACTICE", {56, 104, 216}},
+        {"Menu_Survival", "SURVIVAL", {56, 104, 216}},
+        {"Menu_VSCom", "VS COM", {208, 64, 64}},
+        {"Menu_VS2P", "VS 2P", {208, 64, 64}},
+        {"Menu_VS2P_not", "VS 2P", {112, 112, 128}},
+        {"Menu_SoundTest", "SOUND TEST", {200, 168, 32}},
+        {"Menu_Size", "SCREEN SIZE", {200, 168, 32}},
+        {"Menu_Button", "BUTTON", {200, 168, 32}},
+        {"Menu_Frame", "FRAME RATE", {200, 168, 32}},
+        {"Menu_Delete", "DELETE RECORDS", {200, 168, 32}},
+        {"Menu_AdvRule", "ABILITIES", {56, 104, 216}},
+        {"Menu_BGM", "BGM", {56, 104, 216}},
+        {"Menu_Ojama", "ATTACK", {56, 104, 216}},
+        {"Menu_Block", "BLOCK", {56, 104, 216}},
         {"Menu_Play", "PLAY", {208, 64, 64}},
     };
     for (const WordPicture& it : kItems) pic(kMenu + it.file + ".png", [it] { return MenuItem(it.word, it.ink); });

@@ -14,7 +14,7 @@ enum class AssetKind { Picture, Sound, Music };
 struct Asset {
     std::string path;  // relative to the game folder, '/' separated
     AssetKind kind;
-    std::function<Canvas()> picture;        // Picture
+    std::function<Canvas()> picture;              // Picture
     std::function<std::vector<float>()> samples;  // Sound and Music
 };
 

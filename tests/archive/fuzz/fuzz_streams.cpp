@@ -78,62 +78,62 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         intptr_t ms = reinterpret_cast<intptr_t>(memory[slot]);
         auto tell = [&]() { return memory[slot] ? TellMemoryStream(ms) : StreamTell(handles[slot]); };
         switch (op & 7) {
-            case 0: {
-                if (open) break;
-                which[slot] = next() % 5;
-                const Target& n = g_targets[which[slot]];
-                if (n.path) {
-                    handles[slot] = StreamOpen(n.path, 0, 1, 0);
-                    if (!handles[slot]) abort();
-                } else {
-                    memory[slot] = OpenMemoryStream(n.content.data(), int32_t(n.content.size()));
-                }
-                break;
+        case 0: {
+            if (open) break;
+            which[slot] = next() % 5;
+            const Target& n = g_targets[which[slot]];
+            if (n.path) {
+                handles[slot] = StreamOpen(n.path, 0, 1, 0);
+                if (!handles[slot]) abort();
+            } else {
+                memory[slot] = OpenMemoryStream(n.content.data(), int32_t(n.content.size()));
             }
-            case 1:
-                if (handles[slot] && StreamClose(handles[slot]) != 0) abort();
-                if (memory[slot]) CloseMemoryStream(ms);
-                handles[slot] = 0;
-                memory[slot] = nullptr;
-                break;
-            case 2:
-            case 3: {
-                if (!open) break;
-                size_t elementSize = next() % 9, count = size_t(next()) * 3;
-                if (elementSize * count > buf.size()) count = buf.size() / (elementSize ? elementSize : 1);
-                int32_t before = tell();
-                size_t got = memory[slot] ? ReadMemoryStream(&buf[0], elementSize, count, ms)
-                                          : StreamRead(&buf[0], elementSize, count, handles[slot]);
-                int32_t after = tell();
-                if (after < before) abort();
-                size_t moved = size_t(after - before);
-                if (moved > elementSize * count && !memory[slot]) abort();
-                if (!memory[slot] && got * elementSize > moved) abort();
-                if (before <= int32_t(t.content.size()) && moved &&
-                    buf.compare(0, moved, t.content, size_t(before), moved) != 0)
-                    abort();
-                break;
+            break;
+        }
+        case 1:
+            if (handles[slot] && StreamClose(handles[slot]) != 0) abort();
+            if (memory[slot]) CloseMemoryStream(ms);
+            handles[slot] = 0;
+            memory[slot] = nullptr;
+            break;
+        case 2:
+        case 3: {
+            if (!open) break;
+            size_t elementSize = next() % 9, count = size_t(next()) * 3;
+            if (elementSize * count > buf.size()) count = buf.size() / (elementSize ? elementSize : 1);
+            int32_t before = tell();
+            size_t got = memory[slot] ? ReadMemoryStream(&buf[0], elementSize, count, ms)
+                                      : StreamRead(&buf[0], elementSize, count, handles[slot]);
+            int32_t after = tell();
+            if (after < before) abort();
+            size_t moved = size_t(after - before);
+            if (moved > elementSize * count && !memory[slot]) abort();
+            if (!memory[slot] && got * elementSize > moved) abort();
+            if (before <= int32_t(t.content.size()) && moved &&
+                buf.compare(0, moved, t.content, size_t(before), moved) != 0)
+                abort();
+            break;
+        }
+        case 4:
+        case 5: {
+            if (!open) break;
+            int32_t offset = int16_t(next() | (next() << 8)) * ((op & 1) ? 40 : 1);
+            int origin = next() % 4;
+            int r = memory[slot] ? SeekMemoryStream(ms, offset, origin) : StreamSeek(handles[slot], offset, origin);
+            int32_t at = tell();
+            if (r == 0 && at < 0) abort();
+            if (t.clamps && at > int32_t(t.content.size())) abort();
+            break;
+        }
+        case 6:
+            if (open) {
+                int e = memory[slot] ? MemoryStreamEof(ms) : StreamEof(handles[slot]);
+                if (e != 0 && e != -1 && e != 1) abort();
             }
-            case 4:
-            case 5: {
-                if (!open) break;
-                int32_t offset = int16_t(next() | (next() << 8)) * ((op & 1) ? 40 : 1);
-                int origin = next() % 4;
-                int r = memory[slot] ? SeekMemoryStream(ms, offset, origin) : StreamSeek(handles[slot], offset, origin);
-                int32_t at = tell();
-                if (r == 0 && at < 0) abort();
-                if (t.clamps && at > int32_t(t.content.size())) abort();
-                break;
-            }
-            case 6:
-                if (open) {
-                    int e = memory[slot] ? MemoryStreamEof(ms) : StreamEof(handles[slot]);
-                    if (e != 0 && e != -1 && e != 1) abort();
-                }
-                break;
-            default:
-                if (handles[slot] && StreamIdleCheck(handles[slot]) != 1) abort();
-                break;
+            break;
+        default:
+            if (handles[slot] && StreamIdleCheck(handles[slot]) != 1) abort();
+            break;
         }
     }
     for (int s = 0; s < 4; ++s) {

@@ -2,9 +2,9 @@
 // version, packed and stored, the packed blocks inside them, paths and operation runs.
 #include "tools/Packer.h"
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -54,8 +54,9 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> block = PackLz(reinterpret_cast<const uint8_t*>(s.data()), s.size());
         Write(root + "/unpack/seed" + std::to_string(n++), std::string(block.begin(), block.end()));
     }
-    const char* paths[] = {"a/./b/../c.png\0C:\\GAME\\", "../../../x\0C:\\GAME", "\\\\srv/share/x\0C:\\",
-                           "D:x\0C:\\GAME", "Savedata/hiscore.DAT\0*.DAT", "\x95\x5C\\..\\b\0?\\*"};
+    const char* paths[] = {"a/./b/../c.png\0C:\\GAME\\",  "../../../x\0C:\\GAME",
+                           "\\\\srv/share/x\0C:\\",       "D:x\0C:\\GAME",
+                           "Savedata/hiscore.DAT\0*.DAT", "\x95\x5C\\..\\b\0?\\*"};
     for (const char* p : paths) {
         std::string s(p);
         s += '\0';
@@ -64,9 +65,9 @@ int main(int argc, char** argv) {
     }
     // Open each kind, read, seek and read again, close.
     for (int target = 0; target < 5; ++target) {
-        std::string ops = {char(0x00), char(target), char(0x02), char(4), char(50), char(0x04), char(10), char(0),
-                           char(0), char(0x03), char(1), char(200), char(0x06), char(0x05), char(0xFF), char(0xFF),
-                           char(2), char(0x02), char(3), char(9), char(0x01)};
+        std::string ops = {char(0x00), char(target), char(0x02), char(4),    char(50),  char(0x04), char(10),
+                           char(0),    char(0),      char(0x03), char(1),    char(200), char(0x06), char(0x05),
+                           char(0xFF), char(0xFF),   char(2),    char(0x02), char(3),   char(9),    char(0x01)};
         Write(root + "/streams/seed" + std::to_string(n++), ops);
     }
     return 0;

@@ -397,6 +397,9 @@ void PrepareProcess() {
     // it resets or dies) fails too, and the kit answers that failure itself.
     signal(SIGXFSZ, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
+    // Until the window exists a signal to end ends the start at once: the
+    // files read before the kit starts are no reason to wait either.
+    InstallSignalHandlers(&EndStartAtOnce);
 }
 
 void Sleep(unsigned int ms) { kit::CurrentBackend().Sleep(ms); }

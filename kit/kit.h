@@ -85,7 +85,9 @@ int GetRandomUpTo(int max);
 // ---- services of the system ----
 // First of all, before any file or socket is opened: standard streams that are
 // closed are opened on /dev/null, and a write past the file-size limit or to
-// a connection whose other end has gone fails (SIGXFSZ and SIGPIPE ignored).
+// a connection whose other end has gone fails (SIGXFSZ and SIGPIPE ignored),
+// and until the kit has made the window TERM, INT and HUP end the program at
+// once with -1 (those ignored when it started stay ignored).
 void PrepareProcess();
 // Until the clock has moved on by milliseconds from its reading now; sleeps, never spins.
 void Sleep(unsigned int milliseconds);

@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,23 @@ TEST(Process, AWritePastTheFileSizeLimitFailsAsOnAFullDisk) {
         return write(fd, "x", 1) == -1 && errno == EFBIG ? 0 : 12;
     });
     EXPECT_EQ(r.code, 0) << "the write ended the process: " << r.errors;
+}
+
+// Before the kit has started (the program reads its option file then) a
+// signal to end ends the program at once, as a failed start; one that was
+// ignored when it started stays ignored.
+TEST(Process, ASignalToEndBeforeTheStartEndsAtOnceWithMinusOne) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+        for (const bool ignored : {false, true}) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + (ignored ? ", ignored" : ""));
+            const child::Result r = child::Run([sig, ignored] {
+                signal(sig, ignored ? SIG_IGN : SIG_DFL);
+                PrepareProcess();
+                raise(sig);
+                return 0;
+            });
+            EXPECT_EQ(r.code, ignored ? 0 : 255) << r.errors;
+        }
 }
 
 // The display's connection, or any pipe, whose other end has gone: the write

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -148,6 +149,30 @@ protected:
     }
     Xserver x_;
     std::string folder_;
+};
+
+// One game in a copy of the loose game folder of its own, started as a desktop
+// starts a program: TERM, INT and HUP not ignored, whatever the test's own
+// starter ignores (a shell's background job ignores INT). What a test sets for
+// the program and the modes it gives the folder are undone at its end.
+class GameFolderTest : public OneGameTest {
+protected:
+    explicit GameFolderTest(const char* name) : name_(name) {}
+    void SetUp() override {
+        OneGameTest::SetUp();
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, SIG_DFL);
+        folder_ = CopyGameFolder(PLINOA_E2E_LOOSE, name_);
+        ASSERT_FALSE(folder_.empty());
+    }
+    void TearDown() override {
+        SetProgramEnvironment({});
+        SetProgramSetup({});
+        if (!folder_.empty()) e2e::Run({"chmod", "-R", "u+rwX", folder_});
+        OneGameTest::TearDown();
+    }
+
+private:
+    const char* name_;
 };
 
 }  // namespace e2e

@@ -56,20 +56,9 @@ HiScoreRecord RecordOf(const std::string& bytes) {
 }
 std::string NameOf(const HiScoreRecord& r, int table, int row) { return std::string(r.names[table][row], 10); }
 
-class EndedFromOutside : public OneGameTest {
+class EndedFromOutside : public GameFolderTest {
 protected:
-    void SetUp() override {
-        OneGameTest::SetUp();
-        // As a desktop starts a program: none of these ignored, whatever the
-        // test's own starter ignores (a shell's background job ignores INT).
-        for (int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, SIG_DFL);
-        folder_ = CopyGameFolder(PLINOA_E2E_LOOSE, "ended-from-outside");
-        ASSERT_FALSE(folder_.empty());
-    }
-    void TearDown() override {
-        if (!folder_.empty()) e2e::Run({"chmod", "-R", "u+rwX", folder_});
-        OneGameTest::TearDown();
-    }
+    EndedFromOutside() : GameFolderTest("ended-from-outside") {}
 
     std::string Save(const char* name) const { return folder_ + "/SaveData/" + name; }
     std::string Errors() const { return folder_ + "/stderr.txt"; }

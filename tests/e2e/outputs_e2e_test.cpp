@@ -26,20 +26,9 @@ using namespace e2e;
 
 const std::string kGameTitle = u8"★プリノア★　Ver_1.52", kSaveCaption = u8"セーブエラー";
 
-class Outputs : public OneGameTest {
+class Outputs : public GameFolderTest {
 protected:
-    void SetUp() override {
-        OneGameTest::SetUp();
-        for (int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, SIG_DFL);
-        folder_ = CopyGameFolder(PLINOA_E2E_LOOSE, "outputs");
-        ASSERT_FALSE(folder_.empty());
-    }
-    void TearDown() override {
-        SetProgramEnvironment({});
-        SetProgramSetup({});
-        if (!folder_.empty()) e2e::Run({"chmod", "-R", "u+rwX", folder_});
-        OneGameTest::TearDown();
-    }
+    Outputs() : GameFolderTest("outputs") {}
 
     std::string Save(const char* name) const { return folder_ + "/SaveData/" + name; }
     void ExpectEarlierSaves() {

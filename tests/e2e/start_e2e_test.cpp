@@ -49,20 +49,15 @@ std::vector<std::string> GameLines(const std::string& text) {
     return lines;
 }
 
-class Start : public OneGameTest {
+class Start : public GameFolderTest {
 protected:
+    Start() : GameFolderTest("start") {}
     void SetUp() override {
-        OneGameTest::SetUp();
-        for (int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, SIG_DFL);
-        folder_ = CopyGameFolder(PLINOA_E2E_LOOSE, "start");
-        ASSERT_FALSE(folder_.empty());
+        GameFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         // A start that fails leaves them alone.
         EarlierSaves().Write(folder_);
         before_ = SaveFolderNow(folder_);
-    }
-    void TearDown() override {
-        SetProgramEnvironment({});
-        OneGameTest::TearDown();
     }
     std::string Errors() const { return folder_ + "/stderr.txt"; }
 

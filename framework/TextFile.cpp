@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -11,6 +12,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <utility>
 
 #include "archive/HostFile.h"
 
@@ -21,6 +24,56 @@ void KeepRunningOnFileSizeLimit() {
     static const bool ignored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
     (void)ignored;
 }
+
+// A descriptor, closed when this goes.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { Reset(); }
+    Fd(Fd&& o) noexcept : fd_(o.Release()) {}
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            fd_ = o.Release();
+        }
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+
+    int Get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void Reset() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The kernel's own bound on links followed in one lookup.
+constexpr int kMaxLinks = 40;
+
+// A name in a folder that is held open: every step of a save is taken
+// relative to the folder's descriptor, so a link or folder that is swapped
+// under a name after it was looked at is never the one written.
+struct Place {
+    Fd folder;  // O_PATH
+    std::string name;
+};
+
+std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Whether an open descriptor can be named through /proc: needed to open a file
+// that was looked at by its descriptor, and to give a name to an unnamed file.
+bool HaveFdPaths() { return access("/proc/self/fd", X_OK) == 0; }
 
 bool WriteAll(int fd, const std::string& bytes, bool fromStart) {
     size_t done = 0;
@@ -34,62 +87,232 @@ bool WriteAll(int fd, const std::string& bytes, bool fromStart) {
     return true;
 }
 
-void SyncFolderOf(const std::string& hostPath) {
-    const size_t slash = hostPath.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);  // some file systems cannot sync a folder; the file itself is already on disk
-    close(fd);
+void SyncFolder(int folder) {
+    const Fd fd(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) fsync(fd.Get());  // some file systems cannot sync a folder; the file itself is already on disk
 }
 
 // Errors of making a new file, or of renaming it over the old one, that say
-// the folder takes none: no permission, a read-only or immutable folder, the
-// name held by what cannot be removed, or a file mounted over its name. A full
-// disk, a quota or no descriptor left are not among them: those fail the save.
+// the folder takes none: no permission, a read-only or immutable folder, a
+// name too long, or a file mounted over its name. A full disk, a quota or no
+// descriptor left are not among them: those fail the save.
 bool FolderRefuses(int error) {
     return error == EACCES || error == EPERM || error == EROFS || error == EEXIST || error == ENAMETOOLONG ||
            error == EBUSY || error == EXDEV;
 }
 
-enum class Temp { MADE, FOLDER_REFUSES, OWNER_NOT_KEPT, FAILED };
-
-// The new content as a file of its own beside the old one, on disk. The name is
-// always the same, so a leftover of a save that was cut short is removed
-// first; the file is then made new, so that no link, FIFO or other file that
-// takes the name meanwhile is written through. Like an old file, it takes its
-// owner, group and permission bits, or it is not made.
-Temp MakeTemp(const std::string& temp, const std::string& bytes, const struct stat* like) {
-    unlink(temp.c_str());
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return FolderRefuses(errno) ? Temp::FOLDER_REFUSES : Temp::FAILED;
-    const auto drop = [&](Temp why) {
-        close(fd);
-        unlink(temp.c_str());
-        return why;
-    };
-    if (like) {
-        // A file that players' accounts share stays theirs; only the superuser
-        // or the owner (in the file's group) can give the new one away. Owner
-        // first, as a change of owner may clear mode bits.
-        struct stat made;
-        if (fstat(fd, &made) != 0) return drop(Temp::FAILED);
-        if (made.st_uid != like->st_uid || made.st_gid != like->st_gid) {
-            [[maybe_unused]] const int changed = fchown(fd, like->st_uid, like->st_gid);
-            if (fstat(fd, &made) != 0) return drop(Temp::FAILED);
-            if (made.st_uid != like->st_uid || made.st_gid != like->st_gid) return drop(Temp::OWNER_NOT_KEPT);
-        }
-        if (fchmod(fd, like->st_mode & 0777) != 0) return drop(Temp::FAILED);
-    }
-    bool ok = WriteAll(fd, bytes, false);
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (!ok) {
-        unlink(temp.c_str());
-        return Temp::FAILED;
-    }
-    return Temp::MADE;
+// The text of a link that the saver may follow: one of the saver's own, with
+// no second name (another user's hard link of it would be somebody else's
+// link under the saver's name). Read from the link that was looked at.
+bool FollowableText(const Fd& link, const struct stat& st, std::string& text) {
+    if (st.st_uid != geteuid() || st.st_nlink != 1) return false;
+    char buf[PATH_MAX];
+    const ssize_t n = readlinkat(link.Get(), "", buf, sizeof buf);
+    if (n <= 0 || size_t(n) >= sizeof buf) return false;
+    text.assign(buf, size_t(n));
+    return true;
 }
+
+// The place that a link's text names, relative to the link's folder: the
+// folder of the text open (the kernel follows the links on its way there, as
+// for any path the player wrote), its last component a name not yet followed.
+bool PlaceOfText(int linkFolder, std::string text, Place& out) {
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    const size_t slash = text.find_last_of('/');
+    if (slash == std::string::npos) {
+        out.folder = Fd(fcntl(linkFolder, F_DUPFD_CLOEXEC, 0));
+        out.name = text;
+    } else {
+        const std::string folder = slash == 0 ? "/" : text.substr(0, slash);
+        out.folder = Fd(openat(linkFolder, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        out.name = text.substr(slash + 1);
+    }
+    if (out.name.empty()) out.name = ".";
+    return bool(out.folder);
+}
+
+// What stands under a name, opened itself (never followed) and looked at.
+Fd OpenNode(int folder, const std::string& name, struct stat& st) {
+    Fd node(openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (node && fstat(node.Get(), &st) != 0) node.Reset();
+    return node;
+}
+
+// The folder under a name, through links only where the saver may follow them.
+Fd OpenFolder(Place at) {
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat st;
+        Fd node = OpenNode(at.folder.Get(), at.name, st);
+        if (!node) return Fd();
+        if (S_ISDIR(st.st_mode)) return node;
+        std::string text;
+        Place next;
+        if (!S_ISLNK(st.st_mode) || !FollowableText(node, st, text) || !PlaceOfText(at.folder.Get(), text, next))
+            return Fd();
+        at = std::move(next);
+    }
+    return Fd();
+}
+
+// The folder of a save file's host path, walked one component at a time, and
+// the file's name in it.
+bool OpenSaveFolder(const std::string& hostPath, Place& out) {
+    Fd folder(open(hostPath[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    size_t begin = 0;
+    for (size_t slash; folder && (slash = hostPath.find('/', begin)) != std::string::npos; begin = slash + 1) {
+        if (slash == begin) continue;
+        Place step;
+        step.folder = std::move(folder);
+        step.name = hostPath.substr(begin, slash - begin);
+        folder = OpenFolder(std::move(step));
+    }
+    out.folder = std::move(folder);
+    out.name = hostPath.substr(begin);
+    return out.folder && !out.name.empty();
+}
+
+enum class Found { FILE, NOTHING, REFUSED };
+
+// The save file under place.name: a regular file, reached through links only
+// where the saver may follow them; NOTHING only when nothing stands under the
+// save's own name (a link that points nowhere is a file that does not open).
+// place ends as the file's folder and its name there.
+Found FindFile(Place& place, Fd& node, struct stat& st) {
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        node = OpenNode(place.folder.Get(), place.name, st);
+        if (!node) return hop == 0 && errno == ENOENT ? Found::NOTHING : Found::REFUSED;
+        if (S_ISREG(st.st_mode)) return Found::FILE;
+        std::string text;
+        Place next;
+        if (!S_ISLNK(st.st_mode) || !FollowableText(node, st, text) || !PlaceOfText(place.folder.Get(), text, next))
+            return Found::REFUSED;
+        place = std::move(next);
+    }
+    return Found::REFUSED;
+}
+
+// The file that was looked at, open for writing: opening it proves that the
+// saver may write it. Without /proc it is opened by its name again, and only
+// kept when that is the same file.
+Fd OpenForWriting(const Place& place, const Fd& node, const struct stat& looked) {
+    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Fd fd(HaveFdPaths() ? open(FdPath(node.Get()).c_str(), flags)
+                        : openat(place.folder.Get(), place.name.c_str(), flags | O_NOFOLLOW));
+    struct stat st;
+    if (fd &&
+        (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != looked.st_dev || st.st_ino != looked.st_ino))
+        fd.Reset();
+    return fd;
+}
+
+// A name for the new file that nothing else can hold: the file's own, a
+// random part, ".new".
+std::string FreshName(const std::string& name) {
+    static unsigned long long counter = 0;
+    unsigned long long r = 0;
+    if (getrandom(&r, sizeof r, GRND_NONBLOCK) != ssize_t(sizeof r)) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        r = (unsigned long long)now.tv_nsec * 0x9E3779B97F4A7C15ull ^ (unsigned long long)getpid() << 32;
+    }
+    r ^= ++counter;
+    char part[17];
+    std::snprintf(part, sizeof part, "%016llx", r);
+    return name + "." + part + ".new";
+}
+
+constexpr int kFreshTries = 16;
+
+enum class Made { MADE, FOLDER_REFUSES, OWNER_NOT_KEPT, FAILED };
+
+// The new content as a file of its own in the folder, on disk: unnamed where
+// the file system allows, else under a fresh name made only where none
+// stands, so that no link, FIFO or file of anyone else is taken or removed.
+// Like an old file, it takes its owner, group and permission bits, or it is
+// not made.
+class NewFile {
+public:
+    NewFile(int folder, const std::string& forName) : folder_(folder), forName_(forName) {}
+    ~NewFile() {
+        if (!named_.empty()) unlinkat(folder_, named_.c_str(), 0);
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    Made Make(const std::string& bytes, const struct stat* like) {
+        if (HaveFdPaths()) fd_ = Fd(openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (!fd_ && (!HaveFdPaths() || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            // No unnamed files here.
+            for (int i = 0; i < kFreshTries && !fd_; ++i) {
+                const std::string name = FreshName(forName_);
+                fd_ = Fd(openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+                if (fd_) named_ = name;
+                else if (errno != EEXIST) break;
+            }
+        }
+        if (!fd_) return FolderRefuses(errno) && errno != EEXIST ? Made::FOLDER_REFUSES : Made::FAILED;
+        if (like) {
+            // A file that players' accounts share stays theirs; only the superuser
+            // or the owner (in the file's group) can give the new one away. Owner
+            // first, as a change of owner may clear mode bits.
+            struct stat made;
+            if (fstat(fd_.Get(), &made) != 0) return Made::FAILED;
+            if (made.st_uid != like->st_uid || made.st_gid != like->st_gid) {
+                [[maybe_unused]] const int changed = fchown(fd_.Get(), like->st_uid, like->st_gid);
+                if (fstat(fd_.Get(), &made) != 0) return Made::FAILED;
+                if (made.st_uid != like->st_uid || made.st_gid != like->st_gid) return Made::OWNER_NOT_KEPT;
+            }
+            if (fchmod(fd_.Get(), like->st_mode & 0777) != 0) return Made::FAILED;
+        }
+        const bool ok = WriteAll(fd_.Get(), bytes, false);
+        return fsync(fd_.Get()) == 0 && ok ? Made::MADE : Made::FAILED;
+    }
+
+    // Renamed over whatever stands under the name.
+    Made Replace(const std::string& name) {
+        if (named_.empty()) {
+            // The unnamed file gets a fresh name just before the rename.
+            int error = EEXIST;
+            for (int i = 0; i < kFreshTries && named_.empty() && error == EEXIST; ++i) {
+                const std::string fresh = FreshName(forName_);
+                if (linkat(AT_FDCWD, FdPath(fd_.Get()).c_str(), folder_, fresh.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                    named_ = fresh;
+                else error = errno;
+            }
+            if (named_.empty()) return FolderRefuses(error) && error != EEXIST ? Made::FOLDER_REFUSES : Made::FAILED;
+        }
+        if (!Close()) return Made::FAILED;
+        if (renameat(folder_, named_.c_str(), folder_, name.c_str()) != 0)
+            return FolderRefuses(errno) ? Made::FOLDER_REFUSES : Made::FAILED;
+        named_.clear();
+        return Made::MADE;
+    }
+
+    // Put under the name only while nothing stands there, even what came meanwhile.
+    bool Create(const std::string& name) {
+        if (named_.empty()) {  // a link never takes a name that is held
+            const bool made =
+                linkat(AT_FDCWD, FdPath(fd_.Get()).c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            Close();
+            return made;
+        }
+        if (!Close()) return false;
+        if (renameat2(folder_, named_.c_str(), folder_, name.c_str(), RENAME_NOREPLACE) == 0) {
+            named_.clear();
+            return true;
+        }
+        // File systems without that rename still refuse a link over a name.
+        return (errno == EINVAL || errno == ENOSYS) && linkat(folder_, named_.c_str(), folder_, name.c_str(), 0) == 0;
+    }
+
+private:
+    bool Close() { return close(fd_.Release()) == 0; }
+
+    int folder_;
+    std::string forName_;
+    Fd fd_;
+    std::string named_;  // the name it was made or linked under, until it is renamed
+};
 
 // Whether bytes written over the file open at fd land whole: within the
 // file-size limit, with the blocks the file grows by free on its file system.
@@ -109,135 +332,70 @@ bool FitsInPlace(int fd, const struct stat& st, size_t size) {
 // The file itself is written, for a folder that takes no new file or a file
 // whose owner a new one could not keep. Save files keep their size or nearly,
 // so the bytes mostly land on blocks the file already has.
-bool WriteInPlace(int fd, const struct stat& st, const std::string& bytes) {
-    if (!FitsInPlace(fd, st, bytes.size())) {
-        close(fd);
-        return false;
-    }
-    bool ok = WriteAll(fd, bytes, true);
-    ok = ok && ftruncate(fd, off_t(bytes.size())) == 0;
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
+bool WriteInPlace(Fd fd, const struct stat& st, const std::string& bytes) {
+    if (!FitsInPlace(fd.Get(), st, bytes.size())) return false;
+    bool ok = WriteAll(fd.Get(), bytes, true);
+    ok = ok && ftruncate(fd.Get(), off_t(bytes.size())) == 0;
+    ok = fsync(fd.Get()) == 0 && ok;
+    ok = close(fd.Release()) == 0 && ok;
     return ok;
-}
-
-// The file that the descriptor names, by a path that names it still; "" when
-// none does.
-std::string PathOf(int fd, const struct stat& st, const std::string& name) {
-    std::string path;
-    char buf[PATH_MAX];
-    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buf, sizeof buf);
-    if (n > 0 && size_t(n) < sizeof buf) {
-        path.assign(buf, size_t(n));
-    } else if (char* real = realpath(name.c_str(), nullptr)) {  // without /proc
-        path = real;
-        std::free(real);
-    }
-    struct stat at;
-    if (path.empty() || lstat(path.c_str(), &at) != 0 || !S_ISREG(at.st_mode) || at.st_dev != st.st_dev ||
-        at.st_ino != st.st_ino)
-        return std::string();
-    return path;
-}
-
-struct Target {
-    int fd = -1;       // open for writing, for a write in place
-    std::string path;  // the file to replace
-    struct stat st;
-};
-
-// The old file at name (lstat gave at), open for writing. Opening it proves
-// that the saver may write it. Something that is not a plain file is neither
-// written through (a FIFO could hold the game for good) nor replaced, and a
-// file without any write bit is read-only to everyone, as a read-only file is
-// on Windows. A link is followed only where the saver could follow it anyway:
-// one of the saver's own or the superuser's, opened by the kernel through its
-// name; a link that points nowhere is a file that cannot be opened.
-bool OpenTarget(const std::string& name, const struct stat& at, Target& t) {
-    const bool link = S_ISLNK(at.st_mode);
-    if (link && at.st_uid != geteuid() && at.st_uid != 0) return false;
-    struct stat st = at;
-    // Looked at first, so that no device is ever opened.
-    if (link && stat(name.c_str(), &st) != 0) return false;
-    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return false;
-    t.fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
-    if (t.fd < 0) return false;
-    // The link that was opened is the one that was looked at, not one put
-    // in its place meanwhile.
-    struct stat now;
-    const bool same = !link || (lstat(name.c_str(), &now) == 0 && S_ISLNK(now.st_mode) && now.st_dev == at.st_dev &&
-                                now.st_ino == at.st_ino && now.st_uid == at.st_uid);
-    if (same && fstat(t.fd, &t.st) == 0 && S_ISREG(t.st.st_mode)) t.path = link ? PathOf(t.fd, t.st, name) : name;
-    if (t.path.empty()) {
-        close(t.fd);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
 
 bool WriteFileReplacing(const char* path, const std::string& bytes) {
     KeepRunningOnFileSizeLimit();
-    const std::string name = ToHostPath(path);
-    if (name.empty()) return false;
-
-    struct stat at;
-    if (lstat(name.c_str(), &at) != 0) {
-        if (errno != ENOENT) return false;
-        // A new file.
-        const std::string temp = name + ".new";
-        if (MakeTemp(temp, bytes, nullptr) != Temp::MADE) return false;
-        if (std::rename(temp.c_str(), name.c_str()) != 0) {
-            unlink(temp.c_str());
-            return false;
-        }
-        SyncFolderOf(name);
+    const std::string hostPath = ToHostPath(path);
+    Place place;
+    if (hostPath.empty() || !OpenSaveFolder(hostPath, place)) return false;
+    Fd node;
+    struct stat looked;
+    const Found found = FindFile(place, node, looked);
+    if (found == Found::REFUSED) return false;
+    const int folder = place.folder.Get();
+    if (found == Found::NOTHING) {
+        NewFile file(folder, place.name);
+        if (file.Make(bytes, nullptr) != Made::MADE || file.Replace(place.name) != Made::MADE) return false;
+        SyncFolder(folder);
         return true;
     }
 
-    Target t;
-    if (!OpenTarget(name, at, t)) return false;
-    const std::string temp = t.path + ".new";
-    switch (MakeTemp(temp, bytes, &t.st)) {
-    case Temp::MADE: {
-        if (std::rename(temp.c_str(), t.path.c_str()) == 0) {
-            close(t.fd);
-            SyncFolderOf(t.path);
-            return true;
-        }
-        const int error = errno;
-        unlink(temp.c_str());
-        if (FolderRefuses(error)) break;
-        close(t.fd);
-        return false;
+    // Something that is not a plain file was refused above: a FIFO could hold
+    // the game for good, and no device is ever opened. A file without any
+    // write bit is read-only to everyone, as a read-only file is on Windows.
+    if ((looked.st_mode & 0222) == 0) return false;
+    Fd old = OpenForWriting(place, node, looked);
+    struct stat st;
+    if (!old || fstat(old.Get(), &st) != 0) return false;
+    Made made;
+    {
+        NewFile file(folder, place.name);
+        made = file.Make(bytes, &st);
+        if (made == Made::MADE) made = file.Replace(place.name);
     }
-    case Temp::FAILED:  // a full disk, a quota, no descriptor left: the old file stays whole
-        close(t.fd);
-        return false;
-    case Temp::FOLDER_REFUSES:
-    case Temp::OWNER_NOT_KEPT: break;
+    if (made == Made::MADE) {
+        SyncFolder(folder);
+        return true;
     }
-    return WriteInPlace(t.fd, t.st, bytes);
+    // A full disk, a quota, no descriptor left: the old file stays whole. A
+    // file with a second name is never written in place: that name may be
+    // somebody else's.
+    if (made == Made::FAILED || st.st_nlink > 1) return false;
+    return WriteInPlace(std::move(old), st, bytes);
 }
 
 bool CreateFileOnce(const char* path, const std::string& bytes) {
     KeepRunningOnFileSizeLimit();
-    const std::string target = ToHostPath(path);
-    if (target.empty()) return false;
+    const std::string hostPath = ToHostPath(path);
+    Place place;
+    if (hostPath.empty() || !OpenSaveFolder(hostPath, place)) return false;
+    const int folder = place.folder.Get();
     struct stat st;
-    if (lstat(target.c_str(), &st) == 0 || errno != ENOENT) return false;
-    const std::string temp = target + ".new";
-    if (MakeTemp(temp, bytes, nullptr) != Temp::MADE) return false;
-    // Put in place only while nothing stands there, even what came meanwhile.
-    bool ok = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
-    if (!ok) {
-        // File systems without that rename still refuse a link over a name.
-        if (errno == EINVAL || errno == ENOSYS) ok = link(temp.c_str(), target.c_str()) == 0;
-        unlink(temp.c_str());
-    }
-    if (ok) SyncFolderOf(target);
-    return ok;
+    if (fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return false;
+    NewFile file(folder, place.name);
+    if (file.Make(bytes, nullptr) != Made::MADE || !file.Create(place.name)) return false;
+    SyncFolder(folder);
+    return true;
 }
 
 namespace textfile {

@@ -8,17 +8,12 @@
 
 #include "archive/HostPath.h"
 
-// Saves bytes as the file at path (a game path). Where it can, in one step: a
-// new file made beside it, synced, renamed over it, and the folder synced; the
-// replacement keeps the old file's owner, group and permission bits. The file
-// itself is written in place only where no such step can be: a folder that
-// takes no new file, or an owner or group the new file could not keep; and
-// only when the new bytes fit the file-size limit and the free space. A link
-// at path is followed only when it is the saver's or the superuser's and opens.
-// False, with the old file as it was, when the file is there but cannot be
-// written (also one without any write bit, or a link that points nowhere),
-// when something other than a regular file stands at path, or when the new
-// bytes cannot be written whole.
+// Saves bytes as the file at path (a game path): replaced in one step where it
+// can be, written in place only where it must be, through links only where
+// the player may follow them, every step relative to the folder held open.
+// What that guarantees in every situation a player meets is written once, in
+// README.md ("Saves"). False, with the old file as it was, when it cannot be
+// saved.
 bool WriteFileReplacing(const char* path, const std::string& bytes);
 
 // Makes the file at path with bytes in one step, only when nothing stands at

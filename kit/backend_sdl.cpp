@@ -57,7 +57,9 @@ public:
     int SetWindowed(bool windowed) override {
         game.settings.windowed = windowed;
         if (!game.window) return 0;
-        return SDL_SetWindowFullscreen(game.window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 ? 0 : -1;
+        if (SDL_SetWindowFullscreen(game.window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return -1;
+        sdl::FitWindowToMode();
+        return 0;
     }
 
     void SetTitle(const std::string& title) override {

@@ -27,6 +27,7 @@ bool StartVideo();
 bool OnScreen();  // false while video runs on a driver that shows nothing
 bool StartWindow();
 void EndWindow();
+void FitWindowToMode();  // at the start and after each switch between window and full screen
 void ApplyVsync();
 // Shows the back buffer's picture; also what a redraw of the window shows again.
 void ShowFrame(const uint16_t* back);
@@ -40,6 +41,8 @@ void LoseWindow();          // another program destroyed the game's window
 unsigned long XidOf(SDL_Window* window);
 bool IsDestroyed(const SDL_Event& e, unsigned long xid);
 bool IsWindowDestroyed(const SDL_Event& e);  // the game's window
+// Without a window manager: the window put there, false when nothing was to do.
+bool PlaceUnmanagedWindow(SDL_Window* window, const SDL_Rect& at);
 std::string WhyNoDisplay();
 
 // The keyboard and the pads (sdl_input.cpp).

@@ -115,6 +115,7 @@ bool StartWindow() {
     g_appliedVsync = game.settings.vsync;
     NoteWindowXid();  // after the renderer, which may have made the window anew
     SDL_RenderSetLogicalSize(game.renderer, kScreenW, kScreenH);  // aspect kept, black bars
+    FitWindowToMode();
     game.texture =
         SDL_CreateTexture(game.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, kScreenW, kScreenH);
     if (!game.texture) {
@@ -135,6 +136,20 @@ void EndWindow() {
     game.renderer = nullptr;
     game.window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+}
+
+// SDL takes a window that it asked for full screen or back to have the size
+// asked for, and scales the picture to that size. Where no window manager
+// answers, the window keeps the size it had; the kit then sizes and places it
+// itself: full screen at the desktop's size at its origin, a window at the
+// kit's size where SDL keeps it. SDL reads the server's notice of the new size
+// at once, so the letterbox follows the size the window has.
+void FitWindowToMode() {
+    if (!game.window || game.windowGone) return;
+    SDL_Rect at{0, 0, kScreenW, kScreenH};
+    if (game.settings.windowed) SDL_GetWindowPosition(game.window, &at.x, &at.y);
+    else if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(game.window), &at) != 0) return;
+    if (PlaceUnmanagedWindow(game.window, at)) SDL_PumpEvents();
 }
 
 void ApplyVsync() {

@@ -121,6 +121,45 @@ void CatchLostDisplay() {
 // Before video ends: the kit destroys the game's window itself.
 void ReleaseLostDisplay() { g_windowXid = 0; }
 
+// A window manager redirects what the root's children ask for; without one,
+// nobody answers SDL's request for full screen or back, and the server has
+// the window where it stood. The kit then puts it where it is asked for, with
+// no border, and waits until the server has done so, so that the server's
+// notice of its new size is there for SDL to read.
+bool PlaceUnmanagedWindow(SDL_Window* window, const SDL_Rect& at) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    using Attributes = Status (*)(Display*, Window, XWindowAttributes*);
+    using Geometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+    using Configure = int (*)(Display*, Window, unsigned, XWindowChanges*);
+    using Sync = int (*)(Display*, Bool);
+    const auto attributes = FindX11<Attributes>("XGetWindowAttributes");
+    const auto geometry = FindX11<Geometry>("XGetGeometry");
+    const auto configure = FindX11<Configure>("XConfigureWindow");
+    const auto sync = FindX11<Sync>("XSync");
+    if (!attributes || !geometry || !configure || !sync) return false;
+    Display* display = info.info.x11.display;
+    const Window xid = info.info.x11.window;
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    XWindowAttributes rootAttributes;
+    if (!geometry(display, xid, &root, &x, &y, &w, &h, &border, &depth) ||
+        !attributes(display, root, &rootAttributes) || (rootAttributes.all_event_masks & SubstructureRedirectMask))
+        return false;
+    if (x == at.x && y == at.y && int(w) == at.w && int(h) == at.h && border == 0) return false;
+    XWindowChanges changes{};
+    changes.x = at.x;
+    changes.y = at.y;
+    changes.width = at.w;
+    changes.height = at.h;
+    changes.border_width = 0;
+    configure(display, xid, CWX | CWY | CWWidth | CWHeight | CWBorderWidth, &changes);
+    sync(display, False);
+    return true;
+}
+
 // Why the display named in DISPLAY took no connection, in the system's words
 // as the X library leaves them.
 std::string WhyNoDisplay() {

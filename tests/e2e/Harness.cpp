@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -235,6 +236,25 @@ bool Game::WaitWindow(int timeoutMs, const std::string& title) {
     const std::string window = AwaitWindow(title, true, timeoutMs);
     if (window.empty()) return false;
     window_ = window;
+    title_ = title;
+    return true;
+}
+
+bool Game::FollowReplacedWindow() {
+    if (window_.empty() || pid_ <= 0 || exitCode_ != -1000) return false;
+    if (!xcb_) xcb_ = xcb_connect(x_.Display().c_str(), nullptr);
+    if (xcb_connection_has_error(xcb_)) return false;
+    const xcb_window_t id = xcb_window_t(std::strtoul(window_.c_str(), nullptr, 0));
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(xcb_, xcb_get_geometry(xcb_, id), &error);
+    const bool gone = !geometry && error && (error->error_code == XCB_WINDOW || error->error_code == XCB_DRAWABLE);
+    free(geometry);
+    free(error);
+    if (!gone) return false;
+    const std::string now = FindWindow(title_);
+    if (now.empty() || now == window_) return false;
+    window_ = now;
+    Xdo({"windowfocus", "--sync", window_}, nullptr, 10000);
     return true;
 }
 
@@ -245,6 +265,7 @@ std::string Game::WaitWindowTitled(const std::string& title, int timeoutMs) {
 bool Game::ShowsWindowTitled(const std::string& title) { return pid_ > 0 && !FindWindow(title).empty(); }
 
 bool Game::Tap(const std::string& key, const std::string& window) {
+    if (window.empty()) FollowReplacedWindow();
     const std::string to = window.empty() ? window_ : window;
     if (to.empty() || Xdo({"windowfocus", "--sync", to}, nullptr, 10000) != 0) return false;
     return Xdo({"key", "--delay", "0", key}) == 0;
@@ -354,16 +375,38 @@ bool Game::Grab(const std::string& window, Screen& out) {
     return ok;
 }
 
+Screen Unscaled(const Screen& whole) {
+    const double scale = std::min(whole.w / 640.0, whole.h / 480.0);
+    const double left = (whole.w - 640 * scale) / 2, top = (whole.h - 480 * scale) / 2;
+    Screen out;
+    out.w = 640;
+    out.h = 480;
+    out.rgb.resize(640u * 480u * 3u);
+    unsigned char* to = out.rgb.data();
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const Rgb c = whole.At(int(left + (x + 0.5) * scale), int(top + (y + 0.5) * scale));
+            for (int v : {c.r, c.g, c.b}) *to++ = static_cast<unsigned char>(v);
+        }
+    return out;
+}
+
 bool Game::Shot(Screen& out) {
     Screen s;
-    if (!Grab(window_, s) || s.w != 640 || s.h != 480) return false;
+    if (!Grab(window_, s) && !(FollowReplacedWindow() && Grab(window_, s))) return false;
+    if (s.w != 640 || s.h != 480) {
+        if (!scaleShots_ || s.w < 640 || s.h < 480) return false;
+        s = Unscaled(s);
+    }
     out = std::move(s);
     return true;
 }
 
 bool Game::ShotOf(const std::string& window, Screen& out) { return Grab(window, out); }
 
-bool Game::Geometry(int& x, int& y, int& w, int& h) { return GeometryOf(window_, x, y, w, h); }
+bool Game::Geometry(int& x, int& y, int& w, int& h) {
+    return GeometryOf(window_, x, y, w, h) || (FollowReplacedWindow() && GeometryOf(window_, x, y, w, h));
+}
 
 bool Game::GeometryOf(const std::string& window, int& x, int& y, int& w, int& h) {
     if (window.empty()) return false;

@@ -102,8 +102,14 @@ public:
     // given to the window (which takes the focus first) or else to the
     // game's window.
     bool Tap(const std::string& key, const std::string& window = "");
-    // Only while the window shows 640 x 480 pixels.
+    // Only while the window shows 640 x 480 pixels, unless shots are scaled.
     bool Shot(Screen& out);
+    // From now on Shot, and every wait with it, also takes a window of
+    // another size (full screen), its picture read back at 640 x 480 as the
+    // game scales it: the aspect kept, centred between black bars.
+    void ScaleShots(bool on) { scaleShots_ = on; }
+    // The game's window, as the X server names it ("" before it showed).
+    const std::string& Window() const { return window_; }
     // Any window of the display, at whatever size it has.
     bool ShotOf(const std::string& window, Screen& out);
     // Where the window stands on the screen and its size.
@@ -125,6 +131,11 @@ private:
     // The window's pixels as the X server holds them, at whatever size it has.
     bool Grab(const std::string& window, Screen& out);
     void Launch();  // forks and runs the program; pid_ is the child
+    // SDL makes the game's window anew for its renderer; at a start in full
+    // screen the first one can stay long enough to be taken for the game's.
+    // Once it is gone, the window of the program that shows now is the game's
+    // and gets the focus. False when the window is there or none replaced it.
+    bool FollowReplacedWindow();
     // Its shown window of the title ("": any), or "".
     std::string FindWindow(const std::string& title);
     // Until such a window shows (and took the focus, when asked), starting
@@ -136,9 +147,14 @@ private:
     User user_;
     pid_t pid_ = -1;
     int exitCode_ = -1000;
-    std::string window_;
+    std::string window_, title_;
     xcb_connection_t* xcb_ = nullptr;  // for screenshots, opened at the first
+    bool scaleShots_ = false;
 };
+
+// The 640 x 480 picture in a window of any size that shows it scaled with the
+// aspect kept and centred: each pixel read at the middle of where it is drawn.
+Screen Unscaled(const Screen& whole);
 
 // A test with an X server of its own and one copied game folder, removed afterwards.
 class OneGameTest : public ::testing::Test {

@@ -159,6 +159,24 @@ inline bool EraseEveryRecord(Game& game) {
            game.WaitFor(done, kSlowMs) && game.PressUntil("z", idle, done);
 }
 
+// Taps the key until the window has this size (and, covering the screen,
+// stands at its corner); a second tap finds the choice made. No key: waits.
+inline bool PressUntilSize(Game& game, const char* key, int w, int h) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto lastPress = start - std::chrono::seconds(2);
+    int x = -1, y = -1, gw = 0, gh = 0;
+    while (Clock::now() - start < std::chrono::milliseconds(kSlowMs)) {
+        if (game.Geometry(x, y, gw, gh) && gw == w && gh == h && (w == 640 || (x == 0 && y == 0))) return true;
+        if (key && Clock::now() - lastPress > std::chrono::milliseconds(1500)) {
+            game.Tap(key);
+            lastPress = Clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // The placeholder character select: its title bar and the first cell's face.
 inline bool CharaSelectShown(const Screen& s) {
     return Near(s.At(600, 18), Shown({32, 32, 72}), 3) && Near(s.At(26 + 80, 61 + 40), Shown({200, 200, 224}), 3);

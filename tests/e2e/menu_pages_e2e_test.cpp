@@ -3,10 +3,8 @@
 // record, judged by what the window shows and by the files left behind.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 #include "framework/SaveData.h"
@@ -38,24 +36,6 @@ protected:
     void SetUp() override { ASSERT_TRUE(x_.Ok()) << "Xvfb or its window manager did not start"; }
     void TearDown() override {
         if (!folder_.empty()) e2e::Run({"rm", "-rf", folder_});
-    }
-
-    // Taps the key until the window has this size (and, covering the screen,
-    // stands at its corner); a second tap finds the choice made.
-    static bool PressUntilSize(Game& game, const char* key, int w, int h) {
-        using Clock = std::chrono::steady_clock;
-        const auto start = Clock::now();
-        auto lastPress = start - std::chrono::seconds(2);
-        int x = -1, y = -1, gw = 0, gh = 0;
-        while (Clock::now() - start < std::chrono::milliseconds(kSlowMs)) {
-            if (game.Geometry(x, y, gw, gh) && gw == w && gh == h && (w == 640 || (x == 0 && y == 0))) return true;
-            if (Clock::now() - lastPress > std::chrono::milliseconds(1500)) {
-                game.Tap(key);
-                lastPress = Clock::now();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
     }
 
     e2e::Xserver x_;

@@ -1,11 +1,14 @@
 #pragma once
 // A headless kit in a scratch game folder with an empty save folder, and the
 // game's global records at their start values.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -40,6 +43,16 @@ protected:
         return s.str();
     }
     static bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+    // The names in a folder, so that a test sees what a save left beside its file.
+    static std::set<std::string> Entries(const std::string& folder) {
+        std::set<std::string> names;
+        if (DIR* d = opendir(folder.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+            closedir(d);
+        }
+        return names;
+    }
 
     TempFolder dir_{"plinoa-fw"};
 };

@@ -32,7 +32,7 @@ TEST_F(Input, DefaultBindingsAreSavedByteForByteWithCrLf) {
     input.SetDefaultBindings();
     input.SaveKeyData();
     EXPECT_EQ(Read(kKeyFile), kDefaultFile);
-    EXPECT_FALSE(Exists(std::string(kKeyFile) + ".new"));
+    EXPECT_EQ(Entries("SaveData"), std::set<std::string>{"keyData.dat"});
 }
 
 TEST_F(Input, KeyFileCases) {

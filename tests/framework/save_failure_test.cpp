@@ -7,6 +7,9 @@
 
 #include <cstring>
 #include <random>
+#include <regex>
+#include <set>
+#include <string>
 
 #include "framework/Input.h"
 #include "framework/SaveData.h"
@@ -15,6 +18,7 @@
 namespace {
 
 const char* const kFiles[] = {"SaveData/HiScore.dat", "SaveData/OptionData.dat", "SaveData/keyData.dat"};
+const std::set<std::string> kNames = {"HiScore.dat", "OptionData.dat", "keyData.dat"};
 
 // Two different contents for every file, picked by variant 0 or 1.
 void SaveAll(int variant, C_Input& input) {
@@ -72,12 +76,14 @@ TEST_F(SaveFiles, AKillAtAnyMomentLeavesTheOldOrTheNewContent) {
                 << kFiles[f] << " after round " << round << " holds " << now.size() << " bytes";
         }
     }
-    // A file left half made by a killed save is no obstacle to the next one.
+    // A killed save is no obstacle to the next one. One killed between naming
+    // its new file and renaming it leaves that file under its fresh name, for
+    // no later save removes a name it did not make; nothing else is left.
     SaveAll(1, input_);
-    for (int f = 0; f < 3; ++f) {
-        EXPECT_EQ(Read(kFiles[f]), contents_[f][1]) << kFiles[f];
-        EXPECT_FALSE(Exists(std::string(kFiles[f]) + ".new")) << kFiles[f];
-    }
+    for (int f = 0; f < 3; ++f) EXPECT_EQ(Read(kFiles[f]), contents_[f][1]) << kFiles[f];
+    const std::regex fresh(R"((HiScore|OptionData|keyData)\.dat\.[0-9a-f]{16}\.new)");
+    for (const std::string& name : Entries("SaveData"))
+        EXPECT_TRUE(kNames.count(name) || std::regex_match(name, fresh)) << name;
 }
 
 TEST_F(SaveFiles, ASaveThatCannotCompleteKeepsTheOldFileAndTheGameRuns) {
@@ -106,10 +112,8 @@ TEST_F(SaveFiles, ASaveThatCannotCompleteKeepsTheOldFileAndTheGameRuns) {
         });
         ASSERT_EQ(chmod("SaveData", 0755), 0);
         EXPECT_EQ(code, 0) << c.what;
-        for (int f = 0; f < 3; ++f) {
-            EXPECT_EQ(Read(kFiles[f]), contents_[f][0]) << c.what << ": " << kFiles[f];
-            EXPECT_FALSE(Exists(std::string(kFiles[f]) + ".new")) << c.what << ": " << kFiles[f];
-        }
+        for (int f = 0; f < 3; ++f) EXPECT_EQ(Read(kFiles[f]), contents_[f][0]) << c.what << ": " << kFiles[f];
+        EXPECT_EQ(Entries("SaveData"), kNames) << c.what;
     }
 }
 

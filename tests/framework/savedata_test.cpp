@@ -81,7 +81,7 @@ TEST_F(SaveData, OptionFileRoundTripsEveryLevel) {
         LoadOptionData();
         EXPECT_EQ(optionData.maxComLevel, level);
     }
-    EXPECT_FALSE(Exists(std::string(kOptionFile) + ".new"));
+    EXPECT_EQ(Entries("SaveData"), std::set<std::string>{"OptionData.dat"});
 }
 
 TEST_F(SaveData, UnwritableOptionFileFallsBackInMemory) {
@@ -208,7 +208,7 @@ TEST_F(SaveData, UnwritableHiScoreFileKeepsItsContent) {
         SaveHiScore(hiScoreRecord);
     }
     EXPECT_EQ(Read(kHiScoreFile), old);
-    EXPECT_FALSE(Exists(std::string(kHiScoreFile) + ".new"));
+    EXPECT_EQ(Entries("SaveData"), std::set<std::string>{"HiScore.dat"});
 }
 
 }  // namespace

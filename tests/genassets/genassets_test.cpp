@@ -338,17 +338,21 @@ TEST_F(AssetSet, PortraitsNameNoPlayerAndTheirLetteringStaysClearOfBothCursors) 
 // Each board's round-end and pause word stands at (X0, 150), X0 = 417 p - 397
 // the left edge of player p's field, and the countdown's 3, 2 and 1 stand at
 // (103, 160) and (520, 160): in column 3, where the guide bar stands while the
-// cursor has not moved. Over the empty field with a guide bar of any colour in
-// any column, and over a full stack of any block picture at any rise, every
-// letter keeps its colour and every pixel within two pixels of a letter
-// contrasts with it enough to read.
-TEST_F(AssetSet, BannersAndCountdownDigitsReadOverAnyStack) {
+// cursor has not moved. A chain pop-up over the cell (cx, cy) draws its count
+// with the ones digit at (cx - 19, cy - 7) and the tens at (cx - 35, cy - 7),
+// its points with the ones digit at (cx + 37, cy + 17), each further digit ten
+// pixels to the left. Over the empty field with a guide bar of any colour in any column,
+// and over a full stack of any block picture at any rise, every letter and
+// digit keeps its colour and every pixel within two pixels of it contrasts with
+// it enough to read.
+TEST_F(AssetSet, BannersCountdownAndChainPopupDigitsReadOverAnyStack) {
     const std::string ifc = "Material/CG/InterFace/";
     struct Lettering {
         std::string what;
         int graphic;
         genassets::Rgb ink;
         int x[2], y;                                         // on player 1's board and on player 2's
+        size_t leastInk = 40;                                // pixels of ink it shows at the least
         std::vector<std::pair<int, int>> letters{}, ring{};  // from the top-left corner
         double inkLuminance = 0;
         double worst = 1e9;
@@ -368,6 +372,26 @@ TEST_F(AssetSet, BannersAndCountdownDigitsReadOverAnyStack) {
     handles.insert(handles.end(), std::begin(digits), std::end(digits));
     for (int d = 1; d <= 3; ++d)
         all.push_back({"countdown " + std::to_string(d), digits[d], genassets::kTimerDigitInk, {103, 520}, 160});
+    // Every digit of the pop-up, over column 2, row 4 (cx = X0 + 52, cy = 215):
+    // the chain count's at its ones place (cx - 19, cy - 7) or its tens place
+    // (cx - 35), the points' at the place d mod 6 from the right, so that the
+    // digits fall at several offsets from the block edges.
+    int count[10];
+    ASSERT_EQ(LoadGraphicCells((ifc + "Num_R.png").c_str(), 10, 10, 1, 16, 22, count), 0);
+    handles.insert(handles.end(), std::begin(count), std::end(count));
+    for (int d = 0; d <= 9; ++d) {
+        const int x = 52 - (d % 2 ? 35 : 19), y = 215 - 7;  // x from X0
+        all.push_back(
+            {"pop-up count digit " + std::to_string(d), count[d], genassets::kScoreDigitInk, {20 + x, 437 + x}, y});
+    }
+    int points[10];
+    ASSERT_EQ(LoadGraphicCells((ifc + "MiniNum.png").c_str(), 10, 10, 1, 10, 14, points), 0);
+    handles.insert(handles.end(), std::begin(points), std::end(points));
+    for (int d = 0; d <= 9; ++d) {
+        const int x = 52 + 37 - 10 * (d % 6), y = 215 + 17;  // x from X0
+        all.push_back(
+            {"pop-up digit " + std::to_string(d), points[d], genassets::kPopupDigitInk, {20 + x, 437 + x}, y, 16});
+    }
 
     // The letters: what shows the ink drawn over black; their ring: the rest
     // within two pixels.
@@ -388,7 +412,7 @@ TEST_F(AssetSet, BannersAndCountdownDigitsReadOverAnyStack) {
                     if (!letters.count({x + dx, y + dy})) ring.insert({x + dx, y + dy});
         l.letters.assign(letters.begin(), letters.end());
         l.ring.assign(ring.begin(), ring.end());
-        ASSERT_GE(l.letters.size(), 40u) << l.what << " shows no letters";
+        ASSERT_GE(l.letters.size(), l.leastInk) << l.what << " shows no letters";
         l.inkLuminance = LuminanceAt(l.x[0] + l.letters[0].first, l.y + l.letters[0].second);
     }
 

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "tests/support/Processes.h"
 
@@ -24,6 +26,29 @@ int ElapsedMs(Clock::time_point since) {
 }
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// For the window manager to start, on a machine that may be busy.
+constexpr int kWindowManagerMs = 60000;
+
+// A program on the display, its output discarded; its pid, or -1.
+pid_t StartOn(const std::string& display, const char* program, const std::vector<const char*>& args) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ChildDefaults();
+        setenv("DISPLAY", display.c_str(), 1);
+        int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        std::vector<char*> argv = {const_cast<char*>(program)};
+        for (const char* a : args) argv.push_back(const_cast<char*>(a));
+        argv.push_back(nullptr);
+        execvp(program, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
 
 // Servers in other network namespaces cannot see each other's (abstract)
 // sockets, so -displayfd alone would give every test display 0, and servers of
@@ -98,27 +123,38 @@ Xserver::Xserver(int width, int height, bool windowManager, int depth) {
 }
 
 bool Xserver::StartWindowManager() {
-    wmPid_ = fork();
-    if (wmPid_ == 0) {
-        ChildDefaults();
-        setenv("DISPLAY", display_.c_str(), 1);
-        int devnull = open("/dev/null", O_WRONLY);
-        if (devnull >= 0) {
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-        }
-        execlp("openbox", "openbox", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (wmPid_ < 0) return false;
-    // Ready once it has put up the window that tells clients who manages them.
+    // Up once it has put up the window that tells clients who manages them.
+    // The server resets when its last client leaves (a look for that window
+    // that came first), and refuses a connection meanwhile: a manager that
+    // ended so is started again.
     const auto start = Clock::now();
-    while (ElapsedMs(start) < 10000) {
+    for (bool up = false; !up; SleepMs(50)) {
+        if (ElapsedMs(start) > kWindowManagerMs) return false;
+        if (wmPid_ < 0 || Reap(wmPid_, false) != -1000) wmPid_ = StartOn(display_, "openbox", {});
+        if (wmPid_ < 0) return false;
         std::string out;
-        if (Run({"env", "DISPLAY=" + display_, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
-            out.find("window id") != std::string::npos)
-            return true;
-        SleepMs(50);
+        up = Run({"env", "DISPLAY=" + display_, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
+             out.find("window id") != std::string::npos;
+    }
+    // That window goes up before the manager answers every window that asks
+    // to be shown: one that asks meanwhile can stay hidden for good (and SDL
+    // waits for good for its window to show). Ready once a probe window shows;
+    // one that stays hidden is made anew.
+    for (int probe = 0; ElapsedMs(start) < kWindowManagerMs; ++probe) {
+        const std::string name = "window-manager-probe-" + std::to_string(probe);
+        const pid_t pid = StartOn(display_, "xev", {"-name", name.c_str()});
+        if (pid < 0) return false;
+        bool shown = false;
+        for (const auto asked = Clock::now(); !shown && ElapsedMs(asked) < 500 << std::min(probe, 4); SleepMs(20)) {
+            std::string out;
+            shown =
+                Run({"env", "DISPLAY=" + display_, "xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"},
+                    &out) == 0 &&
+                !out.empty();
+        }
+        kill(pid, SIGTERM);
+        Reap(pid, true);
+        if (shown) return true;
     }
     return false;
 }

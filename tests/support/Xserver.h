@@ -1,7 +1,8 @@
 #pragma once
 // An Xvfb that only this test uses, so that no other test's window takes the
 // key focus, reads its keys or covers its window. A window manager, when asked
-// for, lets a window go full screen as on a desktop. Its screen has 24 bits of
+// for, lets a window go full screen as on a desktop; the server is ready once
+// the manager shows the windows it is asked to. Its screen has 24 bits of
 // colour unless asked for another depth. (The scripts have theirs in
 // scripts/xvfb.sh, which takes display numbers the same way.)
 #include <sys/types.h>

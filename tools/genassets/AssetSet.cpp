@@ -162,11 +162,11 @@ Canvas EraseEffect(Rgb c) {
 }
 
 // Digits 0..9 left to right in cells of w x h, with a dark drop shadow.
-Canvas DigitStrip(int w, int h, int scale, Rgb c, bool shadow) {
+Canvas DigitStrip(int w, int h, int scale, Rgb c) {
     Canvas k(10 * w, h, kBlack, 0);
     for (int d = 0; d < 10; ++d) {
         std::string s(1, char('0' + d));
-        if (shadow) k.Text(d * w + 1, 1, s, scale, Shade(c, 25));
+        k.Text(d * w + 1, 1, s, scale, Shade(c, 25));
         k.Text(d * w, 0, s, scale, c);
     }
     return k;
@@ -182,13 +182,12 @@ Canvas Colon() {
     return k;
 }
 
-// The timer's and the countdown's digits: bold, in a dark edge two pixels wide
-// that still fits the cell, so that a digit reads over the lane and any stack.
-Canvas TimerDigits() {
-    const int w = 16, h = 22;
+// Digits 0..9 in cells of w x h, each at (x, y) in its cell: bold, in a dark
+// edge two pixels wide that still fits the cell, so that a digit reads over
+// the lane and any stack, white and yellow blocks too.
+Canvas OutlinedDigits(int w, int h, int x, int y, int scale, Rgb ink) {
     Canvas k(10 * w, h, kBlack, 0);
-    for (int d = 0; d < 10; ++d)
-        k.Outlined(d * w + 2, 4, std::string(1, char('0' + d)), 2, kTimerDigitInk, kBlack, 2, 1);
+    for (int d = 0; d < 10; ++d) k.Outlined(d * w + x, y, std::string(1, char('0' + d)), scale, ink, kBlack, 2, 1);
     return k;
 }
 
@@ -504,11 +503,13 @@ std::vector<Asset> Build() {
     pic(kIf + "Counter_L10.png", [] { return Counter(18, "10", {192, 48, 160}); });
     pic(kIf + "Counter_L20.png", [] { return Counter(18, "20", {96, 48, 192}); });
     pic(kIf + "Counter_L50.png", [] { return Counter(18, "50", {32, 32, 32}); });
-    pic(kIf + "Num_R.png", [] { return DigitStrip(16, 22, 3, {240, 72, 72}, true); });
-    pic(kIf + "Num_G.png", [] { return DigitStrip(16, 22, 3, {64, 224, 96}, true); });
-    pic(kIf + "Num_Y.png", [] { return DigitStrip(16, 22, 3, {248, 224, 64}, true); });
-    pic(kIf + "Num_B.png", TimerDigits);
-    pic(kIf + "MiniNum.png", [] { return DigitStrip(10, 14, 2, {255, 255, 200}, false); });
+    pic(kIf + "Num_R.png", [] { return OutlinedDigits(16, 22, 2, 4, 2, kScoreDigitInk); });
+    pic(kIf + "Num_G.png", [] { return DigitStrip(16, 22, 3, {64, 224, 96}); });
+    pic(kIf + "Num_Y.png", [] { return DigitStrip(16, 22, 3, {248, 224, 64}); });
+    pic(kIf + "Num_B.png", [] { return OutlinedDigits(16, 22, 2, 4, 2, kTimerDigitInk); });
+    // The chain pop-up's points: at the smallest scale, the only one that leaves
+    // room for the edge in a cell of 10 x 14.
+    pic(kIf + "MiniNum.png", [] { return OutlinedDigits(10, 14, 2, 3, 1, kPopupDigitInk); });
     pic(kIf + "Colon.png", Colon);
     pic(kIf + "Rensa.png", [] { return Word(64, 18, "CHAIN", {255, 224, 96}, 0); });
     pic(kIf + "Plus.png", [] { return Word(12, 14, "+", {255, 255, 200}, 0); });

@@ -38,6 +38,10 @@ inline constexpr WordPicture kBanners[] = {
 };
 // The colour of the play scenes' timer and countdown digits ("Num_B.png").
 inline constexpr Rgb kTimerDigitInk = {96, 160, 255};
+// The chain pop-up's points are drawn in this colour.
+inline constexpr Rgb kPopupDigitInk = {255, 255, 200};
+// The score's and the chain pop-up's count ("Num_R.png").
+inline constexpr Rgb kScoreDigitInk = {240, 72, 72};
 // A portrait's number and name are in this colour, and nothing else of it is.
 inline constexpr Rgb kPortraitLettering = {255, 255, 255};
 // The logo picture's plain backdrop colour.

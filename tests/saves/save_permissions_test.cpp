@@ -5,13 +5,17 @@
 // a time limit, as an unprivileged user where the test is the superuser.
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +29,7 @@
 #include "board/Music.h"
 #include "framework/Input.h"
 #include "framework/SaveData.h"
+#include "framework/TextFile.h"
 #include "kit/sjis.h"
 #include "tests/framework/Fixture.h"
 #include "tests/support/Child.h"
@@ -37,6 +42,20 @@ struct TextConversionFirst : ::testing::Environment {
     void SetUp() override { CP932ToUtf8("セーブエラー"); }
 };
 const auto* const kTextConversionFirst = ::testing::AddGlobalTestEnvironment(new TextConversionFirst);
+
+// The sanitizers check the type of a stream the first time it is read, with
+// descriptors of their own, which a child left without one cannot give them:
+// a file is read through the save files' stream first.
+struct StreamReadFirst : ::testing::Environment {
+    void SetUp() override {
+        TempFolder dir("plinoa-first");
+        ASSERT_EQ(mkdir("OreBgm", 0755), 0);
+        ASSERT_TRUE(TempFolder::Write("OreBgm/OreBgmConfig.dat", "5000"));
+        OreBgmConfig config;
+        LoadOreBgmConfig(config);
+    }
+};
+const auto* const kStreamReadFirst = ::testing::AddGlobalTestEnvironment(new StreamReadFirst);
 
 // As the headless kit writes a message box: one line, "caption: text".
 const std::string kSaveBox = u8"セーブエラー: セーブデータが開けません。\n";
@@ -111,16 +130,6 @@ int SaveInChild(const SaveFile& f) {
     f.save();
     const bool fellBack = optionData.fullscreen == 0 && optionData.showFps == 1;
     return f.onFailure == Fallback::OPTIONS_IN_MEMORY && fellBack ? 1 : 0;
-}
-
-std::set<std::string> Entries(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
 }
 
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
@@ -310,26 +319,28 @@ TEST_F(SavePermissions, ThingsThatAreNotFilesAreNeitherReadNorWrittenNorReplaced
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
-TEST_F(SavePermissions, LeftoversOfACutShortSaveAreRemovedNotFollowed) {
+// Whatever stands beside a save file, even under the name its new content
+// once took ("<name>.new"), is the player's or somebody else's: a save neither
+// takes, follows nor removes it.
+TEST_F(SavePermissions, NamesBesideTheFileAreNeitherTakenNorRemoved) {
     const std::string victimBytes = "not the game's";
     const std::string playersBytes = "the player's";
-    struct Leftover {
+    struct Neighbour {
         const char* what;
         std::function<bool(const std::string&)> make;
-        // A folder is not removed: beside it no new file can be made, so an
-        // old file is written in place and a missing one is not saved.
-        bool removable = true;
-    } const leftovers[] = {
-        {"a half-written file", [](const std::string& p) { return (Write(p, "half"), true); }},
-        {"a link to another file", [](const std::string& p) { return symlink("../victim", p.c_str()) == 0; }},
-        {"a dangling link", [](const std::string& p) { return symlink("../made-through-link", p.c_str()) == 0; }},
-        {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0666) == 0; }},
+        mode_t kind;
+    } const neighbours[] = {
+        {"a half-written file", [](const std::string& p) { return (Write(p, "half"), true); }, S_IFREG},
+        {"a link to another file", [](const std::string& p) { return symlink("../victim", p.c_str()) == 0; }, S_IFLNK},
+        {"a dangling link", [](const std::string& p) { return symlink("../made-through-link", p.c_str()) == 0; },
+         S_IFLNK},
+        {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0666) == 0; }, S_IFIFO},
         {"a folder with a file in it",
          [&](const std::string& p) { return mkdir(p.c_str(), 0755) == 0 && (Write(p + "/mine", playersBytes), true); },
-         false},
+         S_IFDIR},
     };
     for (const SaveFile& f : SaveFiles())
-        for (const Leftover& l : leftovers)
+        for (const Neighbour& l : neighbours)
             for (const bool oldFile : {true, false}) {
                 // The configuration is only made when missing.
                 if (f.onlyCreated && oldFile) continue;
@@ -340,28 +351,25 @@ TEST_F(SavePermissions, LeftoversOfACutShortSaveAreRemovedNotFollowed) {
                     Write(f.path, f.oldBytes);
                     ASSERT_EQ(chmod(f.path, 0640), 0);
                 }
-                const std::string temp = std::string(f.path) + ".new";
-                ASSERT_TRUE(l.make(temp));
+                const std::string beside = std::string(f.path) + ".new";
+                ASSERT_TRUE(l.make(beside));
                 const child::Result r = child::Run([&] { return SaveInChild(f); });
-                ASSERT_FALSE(r.TimedOut()) << "the save waited on the leftover";
-                const bool saved = l.removable || oldFile;
-                const bool failed = !saved && !f.onlyCreated;
-                EXPECT_EQ(r.code, f.onFailure == Fallback::OPTIONS_IN_MEMORY && failed ? 1 : 0);
-                EXPECT_EQ(r.errors, f.onFailure == Fallback::BOX && failed ? kSaveBox : "");
-                if (saved) {
-                    EXPECT_EQ(Read(f.path), f.newBytes);
-                    EXPECT_EQ(KindAt(f.path), mode_t(S_IFREG));
-                    struct stat st {};
-                    ASSERT_EQ(stat(f.path, &st), 0);
-                    EXPECT_EQ(st.st_mode & 07777, oldFile ? 0640u : 0644u);
-                } else {
-                    EXPECT_EQ(KindAt(f.path), 0u);
+                ASSERT_FALSE(r.TimedOut()) << "the save waited on it";
+                EXPECT_EQ(r.code, 0);
+                EXPECT_EQ(r.errors, "");
+                EXPECT_EQ(Read(f.path), f.newBytes);
+                EXPECT_EQ(KindAt(f.path), mode_t(S_IFREG));
+                struct stat st {};
+                ASSERT_EQ(stat(f.path, &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, oldFile ? 0640u : 0644u);
+                EXPECT_EQ(KindAt(beside), l.kind);
+                EXPECT_EQ(Entries(f.folder), (std::set<std::string>{BaseName(f.path), BaseName(beside)}));
+                if (l.kind == S_IFREG) {
+                    EXPECT_EQ(Read(beside), "half");
                 }
-                if (l.removable) {
-                    EXPECT_EQ(KindAt(temp), 0u);
-                } else {
-                    EXPECT_EQ(Entries(temp), std::set<std::string>{"mine"});
-                    EXPECT_EQ(Read(temp + "/mine"), playersBytes);
+                if (l.kind == S_IFDIR) {
+                    EXPECT_EQ(Entries(beside), std::set<std::string>{"mine"});
+                    EXPECT_EQ(Read(beside + "/mine"), playersBytes);
                 }
                 EXPECT_EQ(Read("victim"), victimBytes);
                 EXPECT_EQ(KindAt("made-through-link"), 0u);
@@ -482,6 +490,18 @@ public:
         Own(path, owner);
         nodes_.push_back({path, S_IFLNK, target, owner, 0});
     }
+    // A second name of what the scene made at existing (a link's own, not its target's).
+    void SecondName(const std::string& path, const std::string& existing) {
+        ASSERT_EQ(link(existing.c_str(), path.c_str()), 0) << path;
+        for (const Node& n : nodes_)
+            if (n.path == existing) {
+                Node copy = n;
+                copy.path = path;
+                nodes_.push_back(copy);
+                return;
+            }
+        FAIL() << existing << " is not of the scene";
+    }
     void Nothing(const std::string& path) { nodes_.push_back({path, 0, "", {}, 0}); }
     // The folder, which must be the one the tmpfs is laid over, left without
     // a free block or a free file.
@@ -558,6 +578,15 @@ std::string Describe(const Node& n) {
                                      : std::to_string(n.content.size()) + " bytes: " + n.content.substr(0, 40));
 }
 
+// The superuser's child in a mount namespace of its own with an empty tmpfs
+// over /proc, then the player.
+bool WithoutProcAsPlayer() {
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("plinoa-noproc", "/proc", "tmpfs", MS_NOSUID | MS_NODEV, "size=4k") == 0 &&
+           access("/proc/self", F_OK) != 0 && setgroups(0, nullptr) == 0 && setgid(gid_t(kPlayer.gid)) == 0 &&
+           setuid(uid_t(kPlayer.uid)) == 0;
+}
+
 // Where the new content lands.
 enum class Lands { AT_THE_NAME, WHERE_THE_LINK_POINTS, NOWHERE };
 
@@ -569,6 +598,8 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
         std::function<void(const SaveFile&, Scene&)> make;
         std::function<bool(const SaveFile&)> limit;  // in the saving child, before it saves
         Lands lands;
+        bool savesAsSuperuser = false;  // the player is the superuser: the scene is all the superuser's
+        bool withoutProc = false;       // the save cannot name descriptors, so it makes no unnamed file
     };
     const auto elsewhere = [](const SaveFile& f) { return "Elsewhere/" + BaseName(f.path); };
     // Another user's link to a file of the player's, in a save folder that user may write.
@@ -589,6 +620,25 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
             s.Link(f.path, linkOwner, "../" + elsewhere(f));
         };
     };
+    // The save folder as a link to a folder of the player's elsewhere, which
+    // holds the save files but for the music configuration.
+    const auto folderLink = [&](Ids linkOwner) {
+        return [&, linkOwner](const SaveFile& f, Scene& s) {
+            s.Folder("Elsewhere", kPlayer, 0755);
+            if (f.onlyCreated) s.Nothing(elsewhere(f));
+            else s.File(elsewhere(f), kPlayer, 0640, f.oldBytes);
+            s.Link(f.folder, linkOwner, "Elsewhere");
+        };
+    };
+    // A file of the player's with a second name elsewhere, in a save folder of this mode.
+    const auto secondName = [&](Ids fileOwner, int folderMode) {
+        return [&, fileOwner, folderMode](const SaveFile& f, Scene& s) {
+            s.Folder(f.folder, kPlayer, folderMode);
+            s.File(f.path, fileOwner, 0664, f.oldBytes);
+            s.Folder("Home", kPlayer, 0755);
+            s.SecondName("Home/second", f.path);
+        };
+    };
     const auto sealedFolder = [](const SaveFile& f, Scene& s) {
         s.Folder(f.folder, kPlayer, 0555);
         s.File(f.path, kPlayer, 0644, f.oldBytes);
@@ -607,7 +657,29 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
         {"another user's link in a folder that the player's group may write", true,
          othersLink(kOtherInPlayersGroup, 0775), nullptr, Lands::NOWHERE},
         {"a link of the player's own", false, linkElsewhere(kPlayer), nullptr, Lands::WHERE_THE_LINK_POINTS},
-        {"a link of the superuser's", true, linkElsewhere(kRoot), nullptr, Lands::WHERE_THE_LINK_POINTS},
+        // Not the player's: the player cannot change where it points.
+        {"a link of the superuser's", true, linkElsewhere(kRoot), nullptr, Lands::NOWHERE},
+        // Anyone may link any file, a link too, where hard links are not protected.
+        {"a second name of the superuser's link, saved by the superuser", true,
+         [&](const SaveFile& f, Scene& s) {
+             s.Folder(f.folder, kRoot, 0755);
+             s.Folder("Elsewhere", kRoot, 0755);
+             s.File(elsewhere(f), kRoot, 0640, f.oldBytes);
+             s.Folder("Home", kRoot, 0755);
+             s.Link("Home/link", kRoot, "../" + elsewhere(f));
+             s.SecondName(f.path, "Home/link");
+         },
+         nullptr, Lands::NOWHERE, true},
+        {"a file of the player's under the old name of the new content, beside the link's target", false,
+         [&](const SaveFile& f, Scene& s) {
+             linkElsewhere(kPlayer)(f, s);
+             s.File(elsewhere(f) + ".new", kPlayer, 0644, mine);
+         },
+         nullptr, Lands::WHERE_THE_LINK_POINTS},
+        {"the save folder as another user's link to a folder of the player's", true,
+         [&](const SaveFile& f, Scene& s) { folderLink(kOther)(f, s); }, nullptr, Lands::NOWHERE},
+        {"the save folder as the player's own link", false,
+         [&](const SaveFile& f, Scene& s) { folderLink(kPlayer)(f, s); }, nullptr, Lands::WHERE_THE_LINK_POINTS},
         {"a link that points nowhere", false,
          [&](const SaveFile& f, Scene& s) {
              s.Folder(f.folder, kPlayer, 0755);
@@ -628,6 +700,21 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
              s.File(f.path, kPlayerInRootsGroup, 0664, f.oldBytes);
          },
          nullptr, Lands::AT_THE_NAME},
+        // A second name is never written through: it may be somebody else's.
+        {"the player's file with a second name", false, secondName(kPlayer, 0755), nullptr, Lands::AT_THE_NAME},
+        {"the player's file with a second name, in a folder that takes no new file", false, secondName(kPlayer, 0555),
+         nullptr, Lands::NOWHERE},
+        {"another user's file that the player's group may write, with a second name", true,
+         secondName(kOtherInPlayersGroup, 0755), nullptr, Lands::NOWHERE},
+        {"no /proc", true,
+         [&](const SaveFile& f, Scene& s) {
+             s.Folder(f.folder, kPlayer, 0755);
+             if (f.onlyCreated) s.Nothing(f.path);
+             else s.File(f.path, kPlayer, 0640, f.oldBytes);
+         },
+         nullptr, Lands::AT_THE_NAME, false, true},
+        {"no /proc, a link of the player's own", true, linkElsewhere(kPlayer), nullptr, Lands::WHERE_THE_LINK_POINTS,
+         false, true},
         {"a full file system", true,
          [&](const SaveFile& f, Scene& s) {
              ASSERT_NO_FATAL_FAILURE(s.OnFullDisk(f.folder, "size=8k,nr_inodes=4,mode=0755"));
@@ -643,7 +730,7 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
              s.File(f.path, kPlayer, 0644, f.oldBytes);
          },
          [](const SaveFile&) {
-             // One for the old file, none for the new one beside it.
+             // One descriptor left: too few for the folder, the old file and a new one.
              const int lowest = dup(0);
              close(lowest);
              rlimit limit{};
@@ -671,13 +758,15 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
 
             const child::Result r = child::Run(
                 [&] {
+                    if (situation.withoutProc && !WithoutProcAsPlayer()) return 127;
                     if (situation.limit && !situation.limit(f)) return 126;
                     return SaveInChild(f);
                 },
-                true);
+                !situation.savesAsSuperuser && !situation.withoutProc);
             ASSERT_FALSE(r.TimedOut());
             ASSERT_NE(r.code, 125) << "the child could not become an unprivileged user";
             ASSERT_NE(r.code, 126) << "no limit";
+            ASSERT_NE(r.code, 127) << "/proc could not be hidden";
 
             // The music configuration is only ever made where nothing stands.
             const bool failed = situation.lands == Lands::NOWHERE && !f.onlyCreated;
@@ -686,8 +775,12 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
             const std::string landing = situation.lands == Lands::AT_THE_NAME             ? f.path
                                         : situation.lands == Lands::WHERE_THE_LINK_POINTS ? elsewhere(f)
                                                                                           : "";
-            for (Node& expected : scene.Nodes()) {
-                if (expected.path == landing && !f.onlyCreated) expected.content = f.newBytes;
+            for (Node& expected : scene.Nodes())
+                if (expected.path == landing) {
+                    if (expected.kind == 0) expected = {landing, S_IFREG, f.newBytes, kPlayer, 0644};
+                    else if (!f.onlyCreated) expected.content = f.newBytes;
+                }
+            for (const Node& expected : scene.Nodes()) {
                 EXPECT_EQ(Describe(Found(expected.path)), Describe(expected)) << expected.path;
                 if (expected.kind != S_IFDIR) continue;
                 // Nothing else in the folder: no new file left beside the old one.
@@ -697,6 +790,65 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
                 EXPECT_EQ(Entries(expected.path), names) << expected.path;
             }
         }
+}
+
+// Another user of a save folder shared by a group swaps the player's own link
+// with a link of its own, to another file of the player's, as fast as it can
+// while the player saves. Whichever link a save meets, only the player's own
+// is followed.
+TEST_F(SavePermissions, ALinkSwappedWhileThePlayerSavesIsNeverTheOneFollowed) {
+    if (getuid() != 0) GTEST_SKIP() << "needs another user";
+    Scene scene;
+    scene.Folder("Home", kPlayer, 0755);
+    scene.File("Home/keys", kPlayer, 0644, "the old keys\n");
+    scene.File("Home/other", kPlayer, 0644, "the player's other file\n");
+    scene.Folder("Shared", {kRoot.uid, kPlayer.gid}, 0775);  // no sticky bit
+    scene.Link("Shared/keyData.dat", kPlayer, "../Home/keys");
+    scene.Link("Shared/swap", kOtherInPlayersGroup, "../Home/other");
+    ASSERT_NO_FATAL_FAILURE(scene.Seal());
+    struct stat other {};
+    ASSERT_EQ(stat("Home/other", &other), 0);
+
+    const pid_t swapper = fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        alarm(60);
+        if (setgroups(0, nullptr) != 0 || setgid(gid_t(kOtherInPlayersGroup.gid)) != 0 ||
+            setuid(uid_t(kOtherInPlayersGroup.uid)) != 0)
+            _exit(125);
+        for (;;)
+            if (renameat2(AT_FDCWD, "Shared/keyData.dat", AT_FDCWD, "Shared/swap", RENAME_EXCHANGE) != 0) _exit(1);
+    }
+    const int kSaves = 300;
+    const child::Result r = child::Run(
+        [] {
+            // A pause after each save lets the swapper run even on a core the
+            // two share, so that the saves meet both links; on a loaded
+            // machine a few more saves may be needed to meet the player's.
+            int saved = 0;
+            for (int i = 0; i < kSaves || (saved == 0 && i < 10 * kSaves); ++i) {
+                saved += WriteFileReplacing("Shared/keyData.dat", "save " + std::to_string(i) + "\n") ? 1 : 0;
+                usleep(100);
+            }
+            return saved > 0 ? 0 : 1;
+        },
+        true, 60);
+    kill(swapper, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(swapper, &status, 0), swapper);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the swapper stopped by itself with " << WEXITSTATUS(status);
+    ASSERT_EQ(r.code, 0) << "no save reached the player's own file";
+
+    EXPECT_EQ(Read("Home/other"), "the player's other file\n");
+    struct stat now {};
+    ASSERT_EQ(stat("Home/other", &now), 0);
+    EXPECT_EQ(now.st_ino, other.st_ino);
+    EXPECT_EQ(now.st_mtim.tv_sec, other.st_mtim.tv_sec);
+    EXPECT_EQ(now.st_mtim.tv_nsec, other.st_mtim.tv_nsec);
+    EXPECT_EQ(Read("Home/keys").rfind("save ", 0), 0u);
+    EXPECT_EQ(Entries("Home"), (std::set<std::string>{"keys", "other"}));
+    EXPECT_EQ(Entries("Shared"), (std::set<std::string>{"keyData.dat", "swap"}));
 }
 
 }  // namespace

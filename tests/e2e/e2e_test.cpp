@@ -204,10 +204,12 @@ TEST_F(Program, ALaunchedBlockLandsOnItsColumn) {
     // a group there and vanishes: then the next block in the queue tries again.
     bool landed = false;
     for (int attempt = 0; attempt < 30 && !landed; ++attempt) {
+        // The next block waits at the cursor once the launcher has taken it.
         Screen before;
-        ASSERT_TRUE(game.Shot(before));
+        ASSERT_TRUE(
+            game.WaitFor([](const Screen& s) { return BlockColourAt(s, X0(1) + 78, 75) != -1; }, kSlowMs, &before))
+            << "no block waits at the cursor";
         const int colour = BlockColourAt(before, X0(1) + 78, 75);
-        ASSERT_NE(colour, -1);
         int row = -1;  // the lowest empty cell: where the block comes to rest
         for (int r = 0; r <= 8; ++r)
             if (BlockColourAt(before, X0(1) + 78, CellY(r)) == -1) row = r;

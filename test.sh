@@ -41,11 +41,20 @@ run_suite plain build
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 ASAN_OPTIONS=detect_leaks=1 run_suite asan build-asan
 
-# The further stages side by side (the fuzz stage takes half the cores, the
-# soak one), each into a log of its own that is shown whole once it ends.
+# The further stages side by side (the fuzz stage runs its targets on half the
+# cores, the soak one), each into a log of its own that is shown whole once it
+# ends. Their builds share one pool of as many jobs as there are cores instead
+# of each taking every core: GNU make's jobserver, a pipe of job tokens handed
+# down in MAKEFLAGS, which the make under each stage's cmake --build joins
+# (scripts/jobs.sh). A core that one stage's build leaves goes to another's.
 stages=()
 for extra in scripts/test.d/*.sh; do [ -e "$extra" ] && stages+=("$extra"); done
 logs=$(mktemp -d)
+mkfifo "$logs/jobs"
+exec {pool}<>"$logs/jobs"
+# One token fewer than the jobs: each make runs one job without a token.
+printf '%*s' $((jobs - 1)) '' | tr ' ' '+' >&"$pool"
+export MAKEFLAGS="-j$jobs --jobserver-auth=$pool,$pool"
 pids=()
 for i in "${!stages[@]}"; do
   (
@@ -69,6 +78,8 @@ for i in "${!stages[@]}"; do
     failed=1
   fi
 done
+exec {pool}>&-
+unset MAKEFLAGS
 rm -rf "$logs"
 echo "== times"
 printf '%s\n' "${times[@]}" "all: $((SECONDS - begin)) s"

@@ -2,23 +2,15 @@
 // The game started by the program's own start-up, but headless: a scratch game
 // folder with the placeholder asset set, the kit without window or audio
 // device, and the scripted clock. Plinoa's pacing, by the frame loop's sleeps.
-//
-// With the real window title the game's one-copy lock (per network namespace)
-// would meet every copy of the game on the machine, so the process takes a
-// network namespace of its own before main. Where none can be made, a start
-// that another copy refuses is tried again for minutes, as the real-program
-// tests do.
-#include <errno.h>
+// The headless kit takes no one-copy lock, so the game's real window title
+// meets no other copy of the game on the machine.
 #include <sys/stat.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "program/StartUp.h"
-#include "tests/support/OwnNetwork.h"
 #include "tests/support/TempFolder.h"
 #include "tools/genassets/AssetSet.h"
 
@@ -45,12 +37,7 @@ public:
         kit_test::UseHeadless(true);
         kit_test::SetClock(1000);
         kit_test::SetSleepAdvancesClock(sleepAdvancesClock);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(support::kRefusedStartsMs);
-        for (;;) {
-            started_ = StartGame(false);
-            if (started_ || network != support::Network::kShared || std::chrono::steady_clock::now() >= until) break;
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
+        started_ = StartGame(false);
         if (!started_) error_ = "the kit did not start";
     }
     ~HeadlessGame() {
@@ -65,9 +52,6 @@ public:
     const std::string& Root() const { return folder_.Root(); }
 
 private:
-    // Before main, while the process has one thread.
-    static inline const support::Network network = support::EnterOwnNetwork(program_invocation_short_name);
-
     TempFolder folder_;  // the working folder while the game lives
     std::string error_;
     bool started_ = false;

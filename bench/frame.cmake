@@ -1,3 +1,3 @@
 pkg_check_modules(FRAME_BENCH_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 plinoa_bench(bench_frame frame_bench.cpp)
-target_link_libraries(bench_frame PRIVATE plinoa_program plinoa_kit_test plinoa_test_support plinoa_genassets PkgConfig::FRAME_BENCH_SDL2)
+target_link_libraries(bench_frame PRIVATE plinoa_program plinoa_kit_test plinoa_genassets PkgConfig::FRAME_BENCH_SDL2)

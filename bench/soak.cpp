@@ -30,6 +30,7 @@
 #include "framework/GameState.h"
 #include "framework/SceneFade.h"
 #include "framework/SceneManager.h"
+#include "kit/kit.h"
 #include "screens/C_CharaSelect.h"
 #include "screens/C_GameOver.h"
 #include "screens/C_Logo.h"
@@ -39,8 +40,9 @@
 
 namespace {
 
-// Keyboard codes of the default bindings.
-constexpr int kUp = 200, kDown = 208, kLeft = 203, kRight = 205, kDecide = 44, kCancel = 45, kStart = 57;
+// The keys of the default bindings, by the action they press.
+constexpr int kUp = KEY_UP, kDown = KEY_DOWN, kLeft = KEY_LEFT, kRight = KEY_RIGHT, kDecide = KEY_Z, kCancel = KEY_X,
+              kStart = KEY_SPACE;
 
 const char* Named(int scene) { return SceneNameOf(scene).plain; }
 

@@ -1,10 +1,13 @@
 #include "board/C_1Player_Play.h"
 
+#include <utility>
+
 #include "board/Characters.h"
 #include "board/Music.h"
 #include "board/PauseMenu.h"
 #include "board/PlayCountdown.h"
 #include "board/PlayTimer.h"
+#include "framework/DigitStrip.h"
 #include "framework/GameState.h"
 #include "framework/Ranking.h"
 #include "framework/SceneFade.h"
@@ -65,7 +68,7 @@ void C_1Player_Play::Init() {
     background = MakeImage("Material/CG/BG/Back_Sogen.png");
     watchBoard = MakeImage("Material/CG/InterFace/WatchBoard.png");
     colon = MakeImage("Material/CG/InterFace/Colon.png");
-    LoadGraphicCells("Material/CG/InterFace/Num_B.png", 10, 10, 1, 16, 22, digits);
+    LoadDigitStrip('B', digits);
     timeUpText = MakeImage("Material/CG/InterFace/Text_TimeUp.png");
     gameOverText = MakeImage("Material/CG/InterFace/Text_GameOver.png");
     CreateSceneFonts(*this);
@@ -73,7 +76,15 @@ void C_1Player_Play::Init() {
 }
 
 void C_1Player_Play::LoadSounds() {
-    LoadPlaySounds(bgmChoice, music, countSound, countEndSound, pauseSound, &timeOverSound, moveSound, decideSound);
+    PlaySceneSounds s = LoadPlaySounds(bgmChoice, true);
+    bgmChoice = s.bgmChoice;
+    music = std::move(s.music);
+    countSound = std::move(s.countSound);
+    countEndSound = std::move(s.countEndSound);
+    pauseSound = std::move(s.pauseSound);
+    timeOverSound = std::move(s.timeOverSound);
+    moveSound = std::move(s.moveSound);
+    decideSound = std::move(s.decideSound);
 }
 
 bool C_1Player_Play::Update() {

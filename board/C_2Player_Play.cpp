@@ -1,11 +1,14 @@
 #include "board/C_2Player_Play.h"
 
+#include <utility>
+
 #include "board/Characters.h"
 #include "board/Music.h"
 #include "board/PauseMenu.h"
 #include "board/PlayCountdown.h"
 #include "board/PlayTimer.h"
 #include "board/TwoBoards.h"
+#include "framework/DigitStrip.h"
 #include "framework/GameState.h"
 #include "framework/Ranking.h"
 #include "framework/SaveData.h"
@@ -82,7 +85,7 @@ void C_2Player_Play::Init() {
         background = MakeImage("Material/CG/BG/Back_Sogen.png");
         watchBoard = MakeImage("Material/CG/InterFace/WatchBoard.png");
         colon = MakeImage("Material/CG/InterFace/Colon.png");
-        LoadGraphicCells("Material/CG/InterFace/Num_B.png", 10, 10, 1, 16, 22, digits);
+        LoadDigitStrip('B', digits);
         CreateSceneFonts(*this);
     }
     SetFadeBrightness(*this, 0);
@@ -91,7 +94,14 @@ void C_2Player_Play::Init() {
 void C_2Player_Play::LoadSounds() {
     // Later survival rounds keep the first round's music running.
     if (gameState.playMode == MODE_SURVIVAL && gameState.winsP1 != 0) return;
-    LoadPlaySounds(bgmChoice, music, countSound, countEndSound, pauseSound, nullptr, moveSound, decideSound);
+    PlaySceneSounds s = LoadPlaySounds(bgmChoice, false);
+    bgmChoice = s.bgmChoice;
+    music = std::move(s.music);
+    countSound = std::move(s.countSound);
+    countEndSound = std::move(s.countEndSound);
+    pauseSound = std::move(s.pauseSound);
+    moveSound = std::move(s.moveSound);
+    decideSound = std::move(s.decideSound);
 }
 
 bool C_2Player_Play::Update() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/Characters.h"
+#include "framework/DigitStrip.h"
 #include "framework/GameState.h"
 #include "framework/KeyRepeat.h"
 #include "framework/Owners.h"
@@ -90,9 +91,9 @@ void C_Field::LoadRoundAssets() {
                                             "Effect2_Y.png"};
     for (int i = 0; i < 5; ++i)
         LoadGraphicCells((std::string(kDir) + kEffects[i]).c_str(), 8, 8, 1, 80, 80, eraseEffects[i]);
-    LoadGraphicCells("Material/CG/InterFace/Num_R.png", 10, 10, 1, 16, 22, numR);
-    LoadGraphicCells("Material/CG/InterFace/Num_G.png", 10, 10, 1, 16, 22, numG);
-    LoadGraphicCells("Material/CG/InterFace/Num_Y.png", 10, 10, 1, 16, 22, numY);
+    LoadDigitStrip('R', numR);
+    LoadDigitStrip('G', numG);
+    LoadDigitStrip('Y', numY);
     LoadGraphicCells("Material/CG/InterFace/MiniNum.png", 10, 10, 1, 10, 14, miniNum);
 
     static const char* const kTexts[4] = {"Text_GameOver.png", "Text_Win.png", "Text_Lose.png", "Text_Pause.png"};

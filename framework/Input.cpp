@@ -8,10 +8,22 @@
 namespace {
 
 const KeyBinding kDefaultBindings[kBindingCount] = {
-    {0x8, 200, 0x8},    {0x4, 205, 0x4},      {0x1, 208, 0x1},    {0x2, 203, 0x2},
-    {0x80, 44, 0x80},   {0x10, 45, 0x10},     {0x20, 46, 0x20},   {0x80, 30, 0x80},
-    {0x100, 31, 0x100}, {0x200, 32, 0x200},   {0x400, 16, 0x400}, {0x800, 17, 0x800},
-    {0, 1, 0},          {0x2000, 57, 0x2000}, {0, 0, 0},          {0, 0, 0},
+    {0x8, KEY_UP, 0x8},     // BUTTON_UP
+    {0x4, KEY_RIGHT, 0x4},  // BUTTON_RIGHT
+    {0x1, KEY_DOWN, 0x1},   // BUTTON_DOWN
+    {0x2, KEY_LEFT, 0x2},   // BUTTON_LEFT
+    {0x80, KEY_Z, 0x80},    // BUTTON_A
+    {0x10, KEY_X, 0x10},    // BUTTON_B
+    {0x20, KEY_C, 0x20},    // 6 to 11: spares, which only the remap page exchanges
+    {0x80, KEY_A, 0x80},    // A's pad bit again
+    {0x100, KEY_S, 0x100},
+    {0x200, KEY_D, 0x200},
+    {0x400, KEY_Q, 0x400},
+    {0x800, KEY_W, 0x800},
+    {0, KEY_ESC, 0},              // BUTTON_QUIT
+    {0x2000, KEY_SPACE, 0x2000},  // BUTTON_START
+    {0, 0, 0},                    // 14 and 15: never read
+    {0, 0, 0},
 };
 
 bool ValidBinding(int binding) { return binding >= 0 && binding < kBindingCount; }

@@ -1,11 +1,11 @@
 #pragma once
 // What the kit needs of the system under it: a window to present in, its
 // events, the keyboard and pads, a clock and sleeping, a message box and an
-// audio device. Two backends give it, each in files of its own: the SDL one
-// (a real window and devices: backend_sdl.cpp and its parts, sdl_*.cpp) and
-// the headless one (scripted input and clock, nothing on the screen, no audio
-// device). StartLibrary picks one from the table and keeps it until
-// EndLibrary; everything else in the kit is shared.
+// audio device. The kit's own backend is the SDL one (a real window and
+// devices: backend_sdl.cpp and its parts, sdl_*.cpp); the test controls'
+// library adds the headless one (scripted input and clock, nothing on the
+// screen, no audio device). StartLibrary picks one from the table and keeps it
+// until EndLibrary; everything else in the kit is shared.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,15 +56,17 @@ public:
     virtual void CloseAudio() = 0;
 };
 
-// The backend table: the first entry whose wanted() holds is the one.
+// The backend table: the entries added, in turn, then the SDL backend, which
+// is always wanted; the first entry whose wanted() holds is the one.
 struct BackendEntry {
     const char* name;
     bool (*wanted)();
     Backend& (*get)();
 };
 
-bool HeadlessWanted();
-Backend& HeadlessBackend();
+// Adds an entry ahead of the SDL backend, called before StartLibrary (not from
+// a static constructor); false when the table is full. The game adds none.
+bool AddBackend(const BackendEntry& entry);
 Backend& SdlBackend();
 
 // The backend the kit runs on; before StartLibrary, the one it would choose.

@@ -1,7 +1,10 @@
-// The headless backend: no window and no devices. Tests script its keyboard,
-// pads and clock; sounds play into the null output, which the clock drives.
+// The headless backend: no window, no devices and no one-copy lock. Tests
+// script its keyboard, pads and clock; sounds play into the null output, which
+// the clock drives. Part of the test controls' library: the kit's backend
+// table holds it once the controls ask for it.
+#include "kit/backend_headless.h"
+
 #include "kit/backend.h"
-#include "kit/hooks.h"
 #include "kit/internal.h"
 
 #include <vector>
@@ -43,15 +46,20 @@ public:
     void CloseAudio() override {}
 };
 
+bool Wanted() { return h.wanted; }
+
+kit::Backend& Get() {
+    static HeadlessBackendImpl backend;
+    return backend;
+}
+
 }  // namespace
 
 namespace kit {
 
-bool HeadlessWanted() { return h.wanted; }
-
-Backend& HeadlessBackend() {
-    static HeadlessBackendImpl backend;
-    return backend;
+void AddHeadlessBackend() {
+    static const bool added = AddBackend({"headless", &Wanted, &Get});
+    (void)added;
 }
 
 HeadlessState& Headless() { return h; }

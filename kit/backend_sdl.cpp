@@ -1,7 +1,8 @@
 // The SDL backend: a real window and devices. Its parts are in the files
 // beside it: the video and the game's window (sdl_window.cpp), the X library
 // under SDL (sdl_x11.cpp), the keyboard and pads (sdl_input.cpp), the message
-// box (sdl_message_box.cpp) and the audio device (sdl_audio.cpp).
+// box (sdl_message_box.cpp) and the audio device (sdl_audio.cpp). Its start
+// takes the one-copy lock first (sdl_instance.cpp).
 #include "kit/backend.h"
 #include "kit/sdl_internal.h"
 #include "kit/sjis.h"
@@ -30,6 +31,7 @@ void Handle(const SDL_Event& e) {
 class SdlBackendImpl final : public Backend {
 public:
     bool Start(const WindowSettings& settings) override {
+        if (!sdl::TakeInstanceLock(settings.title)) return false;
         sdl::StartInput();
         game.settings = settings;
         game.closed = false;
@@ -39,6 +41,7 @@ public:
     void End() override {
         sdl::EndWindow();
         SDL_Quit();
+        sdl::DropInstanceLock();
     }
 
     bool Pump() override {

@@ -16,7 +16,6 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -36,7 +35,6 @@ struct Core {
     bool started = false;
     bool closed = false;
     bool closeRequested = false;
-    int lockSocket = -1;
     uint64_t clockBaseNs = 0;  // the system's monotonic time at which the clock read 1000
     int presentCount = 0;
     char startFolder[260] = {};  // restored at the end; empty when getDir could not hold it
@@ -114,44 +112,28 @@ uint64_t MonotonicNs() {
     return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
 }
 
-// One running copy per title: an abstract socket name, dropped by the system
-// when the process ends, however it ends.
-bool TakeInstanceLock(const std::string& title) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : title) h = (h ^ c) * 1099511628211ull;
-    int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0) {
-        kit::FailStart("the lock against a second copy cannot be made", strerror(errno));
-        return false;
-    }
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    int n = snprintf(addr.sun_path + 1, sizeof addr.sun_path - 1, "plinoa-instance-%016llx", (unsigned long long)h);
-    socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n);
-    if (bind(s, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
-        if (errno == EADDRINUSE) kit::FailStart("another copy is already running", "");
-        else kit::FailStart("the lock against a second copy cannot be made", strerror(errno));
-        close(s);
-        return false;
-    }
-    g.lockSocket = s;
-    return true;
-}
+// The backends added to the table (constant-initialised: nothing to order at
+// start-up); the SDL one follows them.
+constexpr size_t kMaxAddedBackends = 4;
+kit::BackendEntry g_addedBackends[kMaxAddedBackends] = {};
+size_t g_addedBackendCount = 0;
 
 // The first backend of the table that is wanted; the SDL one always is.
 kit::Backend& Choose() {
-    static const kit::BackendEntry table[] = {
-        {"headless", &kit::HeadlessWanted, &kit::HeadlessBackend},
-        {"sdl", [] { return true; }, &kit::SdlBackend},
-    };
-    for (const kit::BackendEntry& e : table)
-        if (e.wanted()) return e.get();
+    for (size_t i = 0; i < g_addedBackendCount; ++i)
+        if (g_addedBackends[i].wanted()) return g_addedBackends[i].get();
     return kit::SdlBackend();
 }
 
 }  // namespace
 
 namespace kit {
+
+bool AddBackend(const BackendEntry& entry) {
+    if (g_addedBackendCount == kMaxAddedBackends) return false;
+    g_addedBackends[g_addedBackendCount++] = entry;
+    return true;
+}
 
 Backend& CurrentBackend() { return g.backend ? *g.backend : Choose(); }
 
@@ -282,10 +264,6 @@ int StartLibrary() {
     if (g.started) return 0;
     g_startFailure.clear();
     InstallSignalHandlers(&EndStartAtOnce);
-    if (!TakeInstanceLock(g.settings.title)) {
-        RestoreSignalHandlers();
-        return SayWhyTheStartFailed();
-    }
     InitFileHandles();  // -1 when an earlier start in this process set them up: nothing to do
     InitArchiveTable();
     ChangeStreamFunctions(nullptr);
@@ -308,8 +286,6 @@ int StartLibrary() {
     if (!ok) {
         g.backend->End();
         g.backend = nullptr;
-        close(g.lockSocket);
-        g.lockSocket = -1;
         RestoreSignalHandlers();
         return SayWhyTheStartFailed();
     }
@@ -321,15 +297,12 @@ int EndLibrary() {
     if (!g.started) return 0;
     kit::SoundEnd();
     kit::TextEnd();
-    extern void KitReleaseGraphics();
-    KitReleaseGraphics();
+    kit::ReleaseGraphics();
     g.backend->End();
     g.backend = nullptr;
     if (g.startFolder[0]) StreamChangeDir(g.startFolder);
     TermArchiveTable();
     TermFileHandles();
-    if (g.lockSocket >= 0) close(g.lockSocket);
-    g.lockSocket = -1;
     RestoreSignalHandlers();
     g.started = false;
     return 0;

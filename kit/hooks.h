@@ -1,7 +1,8 @@
 #pragma once
-// What the kit keeps for its test controls (kit/kit_test.h, a library of their
-// own that only tests and benchmarks link): the state they set and read. The
-// game never calls these.
+// What the kit offers its test controls (kit/kit_test.h, a library of their
+// own that only tests and benchmarks link): the seams they hook into and the
+// state they read. The game never calls these.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,28 +20,11 @@ struct LogEntry {
     int result = 0;
 };
 
-// The log of calls: kept only while on.
-struct CallLog {
-    bool on = false;
-    std::vector<LogEntry> entries;
-};
-CallLog& Calls();
-
-// The headless backend's scripted keyboard, pads and clock.
-struct HeadlessState {
-    bool wanted = false;
-    unsigned char keys[256] = {};
-    int pads[16] = {};
-    int padCount = 0;
-
-    bool realClock = false;  // the system's clock and real sleeps (the pacing benchmark)
-    int clockMs = 0;
-    bool sleepAdvances = false;
-    std::vector<unsigned int> sleeps;
-};
-HeadlessState& Headless();
-// Moves the scripted clock; the null output plays the time it moved forward by.
-void MoveHeadlessClock(int toMs);
+// Where the kit's calls go while they are logged: nowhere in the game. The
+// test controls' call log sets it; each call reaches it on the thread that
+// made the call.
+using LogSink = void (*)(const LogEntry& e);
+void SetLogSink(LogSink sink);
 
 int PresentCount();
 // Closes the window as a user would: the next PumpMessages returns -1.
@@ -57,15 +41,14 @@ struct GraphicPixels {
 };
 bool CopyGraphicPixels(int graphic, GraphicPixels& out);
 
-// The mixer's output as kept while capture is on, and how it plays.
-void CaptureSound(bool on);
-std::vector<float> CapturedSound();
+// What the mixer outputs, as the test controls' sound capture takes it: stereo
+// interleaved floats after clipping, at SoundMixRate(), with the mixer's lock
+// held. Every start of the kit takes the tap off.
+using MixTap = void (*)(const float* stereo, size_t frames);
+void SetMixTap(MixTap tap);
 int SoundMixRate();
 std::vector<int> SoundBufferPositionsMs(int sound);
 void WaitSoundStreamPass();
 int SoundStarvedCount();
-
-// The real window's picture as it shows it, in 640x480 RGB565.
-bool ReadPresentedFrame(std::vector<uint16_t>& out);
 
 }  // namespace kit

@@ -62,7 +62,7 @@ inline void Unpack565(uint32_t c, uint8_t& r, uint8_t& g, uint8_t& b) {
 }
 inline uint16_t Pack565(int r, int g, int b) { return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
 
-// The call log (kit/hooks.h). Cheap when off.
+// The call log's sink (kit/hooks.h). Cheap while none is set.
 struct LogEntry;
 bool LogEnabled();
 void LogCall(const LogEntry& e);
@@ -92,17 +92,18 @@ bool TryReserve(Buffer& buffer, size_t size) noexcept {
 // window title as the start's one line on standard error.
 void FailStart(const std::string& what, const std::string& reason);
 
-// A thread of the kit's own; false, the start's failure noted, when the
-// system gives none (a limit on threads or on memory).
+// A thread of the kit's own; false, the start's failure noted as what
+// failed ("the ... thread cannot start"), when the system gives none (a limit
+// on threads or on memory).
 template <class Fn>
-bool StartThread(std::thread& thread, Fn fn) noexcept {
+bool StartThread(std::thread& thread, Fn fn, const char* failure) noexcept {
     try {
         thread = std::thread(fn);
         return true;
     } catch (const std::system_error& e) {
-        FailStart("the sound thread cannot start", e.code().message());
+        FailStart(failure, e.code().message());
     } catch (const std::exception&) {
-        FailStart("the sound thread cannot start", "out of memory");
+        FailStart(failure, "out of memory");
     }
     return false;
 }
@@ -116,6 +117,10 @@ void TextEnd();
 bool TextRunning();
 bool SoundStart();  // false only when the mixer cannot run at all
 void SoundEnd();
+// What a start says when a thread of the sound cannot start.
+constexpr char kSoundThreadFailure[] = "the sound thread cannot start";
+// Every graphic and its slot gone, at EndLibrary.
+void ReleaseGraphics();
 int SoundDelete(int handle);
 void SoundAdvanceClock(int fromMs, int toMs);  // null output: mix the elapsed time
 

@@ -73,6 +73,26 @@ int SetSoundHandleLoopStart(int milliseconds, int sound);  // -1 none
 
 // ---- input ----
 enum { PAD_DOWN = 0x1, PAD_LEFT = 0x2, PAD_RIGHT = 0x4, PAD_UP = 0x8 };
+// Keyboard key codes (DirectInput's), the index of a key in the snapshot: the
+// keys the game and its default bindings name.
+enum {
+    KEY_ESC = 1,
+    KEY_3 = 4,  // the digit key 3 of the main block
+    KEY_Q = 16,
+    KEY_W = 17,
+    KEY_ENTER = 28,
+    KEY_A = 30,
+    KEY_S = 31,
+    KEY_D = 32,
+    KEY_Z = 44,
+    KEY_X = 45,
+    KEY_C = 46,
+    KEY_SPACE = 57,
+    KEY_UP = 200,
+    KEY_LEFT = 203,
+    KEY_RIGHT = 205,
+    KEY_DOWN = 208,
+};
 int GetPadState(int pad);  // pads 1..16
 int GetPadCount();
 int GetKeyboardSnapshot(char* keys256);

@@ -1,7 +1,9 @@
-// The kit's test controls, over what the kit keeps for them (kit/hooks.h).
-// Only tests and benchmarks link this library; the game holds none of it.
+// The kit's test controls, over the seams and state the kit offers them
+// (kit/hooks.h) and the headless backend (kit/backend_headless.h). Only tests
+// and benchmarks link this library; the game holds none of it.
 #include "kit/kit_test.h"
 
+#include "kit/backend_headless.h"
 #include "kit/hooks.h"
 #include "kit/internal.h"
 
@@ -9,10 +11,31 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+
+namespace {
+
+// The call log: what the kit's log sink got while it was set.
+std::vector<kit::LogEntry> g_log;
+void KeepCall(const kit::LogEntry& e) { g_log.push_back(e); }
+
+// The captured sound. The mixer's tap runs with the mixer's lock held, on
+// the thread that mixes; the readers take this lock of its own.
+std::mutex g_capturedLock;
+std::vector<float> g_captured;
+void KeepMix(const float* stereo, size_t frames) {
+    std::lock_guard<std::mutex> lock(g_capturedLock);
+    g_captured.insert(g_captured.end(), stereo, stereo + frames * 2);
+}
+
+}  // namespace
 
 namespace kit_test {
 
-void UseHeadless(bool headless) { kit::Headless().wanted = headless; }
+void UseHeadless(bool headless) {
+    kit::AddHeadlessBackend();
+    kit::Headless().wanted = headless;
+}
 
 void SetKey(int code, bool down) {
     if (code >= 0 && code < 256) kit::Headless().keys[code] = down ? 1 : 0;
@@ -72,22 +95,29 @@ bool SaveBackBufferPng(const std::string& hostPath) {
 }
 
 int PresentCount() { return kit::PresentCount(); }
-bool ReadPresentedFrame(std::vector<uint16_t>& out) { return kit::ReadPresentedFrame(out); }
 
-void EnableLog(bool enabled) { kit::Calls().on = enabled; }
-const std::vector<kit::LogEntry>& Log() { return kit::Calls().entries; }
-void ClearLog() { kit::Calls().entries.clear(); }
+void EnableLog(bool enabled) { kit::SetLogSink(enabled ? &KeepCall : nullptr); }
+const std::vector<kit::LogEntry>& Log() { return g_log; }
+void ClearLog() { g_log.clear(); }
 
 void RequestClose() { kit::RequestClose(); }
 
 void Reset() {
     kit::Headless() = kit::HeadlessState();
     kit::ResetCore();
-    kit::Calls() = kit::CallLog();
+    EnableLog(false);
+    ClearLog();
 }
 
-void CaptureSound(bool on) { kit::CaptureSound(on); }
-std::vector<float> CapturedSound() { return kit::CapturedSound(); }
+void CaptureSound(bool on) {
+    kit::SetMixTap(on ? &KeepMix : nullptr);
+    std::lock_guard<std::mutex> lock(g_capturedLock);
+    g_captured.clear();
+}
+std::vector<float> CapturedSound() {
+    std::lock_guard<std::mutex> lock(g_capturedLock);
+    return g_captured;
+}
 int SoundMixRate() { return kit::SoundMixRate(); }
 std::vector<int> SoundBufferPositionsMs(int sound) { return kit::SoundBufferPositionsMs(sound); }
 void WaitSoundStreamPass() { kit::WaitSoundStreamPass(); }

@@ -11,7 +11,8 @@
 
 namespace kit_test {
 
-// Before StartLibrary: no window, no audio device, no real clock.
+// Before StartLibrary: no window, no audio device, no real clock, and no
+// one-copy lock (headless copies with the game's own title run side by side).
 void UseHeadless(bool headless);
 
 // Scripted input (headless); real devices are ignored while headless.
@@ -56,7 +57,8 @@ namespace kit_test {
 
 // Sound. Headless, the mixer runs against a null output that the scripted clock
 // drives. Captured samples are the mixed output: stereo interleaved floats after
-// clipping, at SoundMixRate(). Turning capture on or off clears what was kept.
+// clipping, at SoundMixRate(). Turning capture on or off clears what was kept;
+// every start of the kit turns it off.
 void CaptureSound(bool on);
 std::vector<float> CapturedSound();
 int SoundMixRate();

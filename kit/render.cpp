@@ -90,10 +90,10 @@ void FreeGraphic(int handle) {
 }
 
 // ---- logging ----
-kit::CallLog g_log;
+kit::LogSink g_logSink = nullptr;  // none in the game, where a call costs one test of it
 
 void Log(const char* op, const std::string& text, int handle, int x, int y, int a, int b, unsigned color, int result) {
-    if (!g_log.on) return;
+    if (!g_logSink) return;
     kit::LogEntry e;
     e.op = op;
     e.text = text;
@@ -104,7 +104,7 @@ void Log(const char* op, const std::string& text, int handle, int x, int y, int 
     e.b = b;
     e.color = color;
     e.result = result;
-    g_log.entries.push_back(std::move(e));
+    g_logSink(e);
 }
 
 // ---- pixel work ----
@@ -430,11 +430,11 @@ DrawTargetScope::~DrawTargetScope() {
 }
 
 DrawState& State() { return g_state; }
-bool LogEnabled() { return g_log.on; }
+bool LogEnabled() { return g_logSink != nullptr; }
 void LogCall(const LogEntry& e) {
-    if (g_log.on) g_log.entries.push_back(e);
+    if (g_logSink) g_logSink(e);
 }
-CallLog& Calls() { return g_log; }
+void SetLogSink(LogSink sink) { g_logSink = sink; }
 
 void BlitCoverage(int x, int y, const uint8_t* coverage, int w, int h, int pitch, uint8_t r8, uint8_t g8, uint8_t b8) {
     Clip c;
@@ -461,12 +461,12 @@ void BlitCoverage(int x, int y, const uint8_t* coverage, int w, int h, int pitch
 int LiveGraphicCount() {
     return int(std::count_if(g_graphics.begin(), g_graphics.end(), [](const Graphic& gr) { return gr.live; }));
 }
-}  // namespace kit
 
-void KitReleaseGraphics() {
+void ReleaseGraphics() {
     g_graphics.clear();
     g_freeSlots.clear();
 }
+}  // namespace kit
 
 // ---- drawing ----
 

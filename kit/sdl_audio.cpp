@@ -126,7 +126,7 @@ bool ResumeAudio() {
         return true;
     }
     audio.silentQuit = false;
-    return StartThread(audio.silent, SilentOutput);
+    return StartThread(audio.silent, SilentOutput, kSoundThreadFailure);
 }
 
 void CloseAudio() {

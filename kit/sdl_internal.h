@@ -22,6 +22,11 @@ struct GameWindow {
 };
 extern GameWindow game;
 
+// One copy per window title (sdl_instance.cpp): false, the start's failure
+// noted, while another process holds the title.
+bool TakeInstanceLock(const std::string& title);
+void DropInstanceLock();
+
 // Video and the game's window (sdl_window.cpp). The starts note why they fail (FailStart).
 bool StartVideo();
 bool OnScreen();  // false while video runs on a driver that shows nothing

@@ -1,7 +1,6 @@
 // The SDL backend's video and the game's window: SDL's video started on a
 // driver that shows a window, the window with its icon and renderer, and the
-// frame shown in it and read back.
-#include "kit/hooks.h"
+// frame shown in it.
 #include "kit/internal.h"
 #include "kit/leakcheck.h"
 #include "kit/sdl_internal.h"
@@ -170,32 +169,3 @@ void ShowFrame(const uint16_t* back) {
 }
 
 }  // namespace kit::sdl
-
-namespace kit {
-
-bool ReadPresentedFrame(std::vector<uint16_t>& out) {
-    if (!sdl::game.renderer || !sdl::game.window) return false;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(sdl::game.renderer, &w, &h);
-    if (w <= 0 || h <= 0) return false;
-    // Reading the front buffer is unreliable; draw the frame again and read it before presenting.
-    sdl::ShowFrame(BackBuffer());
-    std::vector<uint32_t> px(size_t(w) * size_t(h));
-    if (SDL_RenderReadPixels(sdl::game.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0)
-        return false;
-    SDL_RenderPresent(sdl::game.renderer);
-    // Logical 640x480 sits centred in the output, scaled with the aspect kept.
-    float scale = std::min(float(w) / kScreenW, float(h) / kScreenH);
-    int ox = int((w - kScreenW * scale) / 2), oy = int((h - kScreenH * scale) / 2);
-    out.assign(size_t(kScreenW) * kScreenH, 0);
-    for (int y = 0; y < kScreenH; ++y)
-        for (int x = 0; x < kScreenW; ++x) {
-            int sx = ox + int((x + 0.5f) * scale), sy = oy + int((y + 0.5f) * scale);
-            if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
-            uint32_t p = px[size_t(sy) * size_t(w) + size_t(sx)];
-            out[size_t(y) * kScreenW + size_t(x)] = Pack565((p >> 16) & 255, (p >> 8) & 255, p & 255);
-        }
-    return true;
-}
-
-}  // namespace kit

@@ -16,6 +16,7 @@
 // mixer lock guards the table, the voices' play state and their sample rings.
 // Whoever needs both takes decodeMutex first.
 #include "archive/Stream.h"
+#include "kit/hooks.h"
 #include "kit/sound_decode.h"
 
 #include <SDL2/SDL.h>
@@ -124,8 +125,7 @@ struct Mixer {
     bool quit = false;
     uint64_t passes = 0;
 
-    bool capture = false;
-    std::vector<float> captured;
+    MixTap tap = nullptr;  // also gets every mixed chunk (the test controls' capture)
     int starved = 0;
 
     // A process that ends through exit() while the kit runs must not meet a

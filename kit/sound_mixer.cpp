@@ -92,7 +92,7 @@ void MixLocked(float* out, size_t frames) {
     for (Slot& sl : mixer.slots)
         if (sl.sound) MixSound(*sl.sound, out, frames);
     for (size_t k = 0; k < frames * 2; ++k) out[k] = std::clamp(out[k], -1.0f, 1.0f);
-    if (mixer.capture) mixer.captured.insert(mixer.captured.end(), out, out + frames * 2);
+    if (mixer.tap) mixer.tap(out, frames);
 }
 
 // Null output: mixes the time from the last call up to `ms` of its clock.
@@ -107,7 +107,7 @@ void NullMixTo(int64_t ms) {
         size_t n = size_t(std::min<int64_t>(int64_t(chunk), target - mixer.nullFrames));
         {
             std::lock_guard<std::mutex> lock(mixer.mix);
-            if (!mixer.capture && !AnyPlayingLocked()) {
+            if (!mixer.tap && !AnyPlayingLocked()) {
                 mixer.nullFrames = target;
                 break;
             }
@@ -141,12 +141,11 @@ bool SoundStart() {
     mixer.nullMs = 0;
     mixer.nullFrames = 0;
     mixer.loadType = 0;
-    mixer.capture = false;
-    mixer.captured.clear();
+    mixer.tap = nullptr;
     mixer.starved = 0;
     mixer.quit = false;
     mixer.started = true;
-    if (!kit::StartThread(mixer.thread, StreamThread)) {
+    if (!kit::StartThread(mixer.thread, StreamThread, kit::kSoundThreadFailure)) {
         if (mixer.device) kit::CurrentBackend().CloseAudio();
         mixer.device = false;
         mixer.started = false;
@@ -179,15 +178,9 @@ void SoundAdvanceClock(int fromMs, int toMs) {
     NullMixTo(mixer.nullMs + (toMs - fromMs));
 }
 
-void CaptureSound(bool on) {
+void SetMixTap(MixTap tap) {
     std::lock_guard<std::mutex> lock(mixer.mix);
-    mixer.capture = on;
-    mixer.captured.clear();
-}
-
-std::vector<float> CapturedSound() {
-    std::lock_guard<std::mutex> lock(mixer.mix);
-    return mixer.captured;
+    mixer.tap = tap;
 }
 
 int SoundMixRate() { return mixer.rate; }

@@ -1,4 +1,6 @@
 // The class of every scene id; this is the one place that sees all scenes.
+#include "program/SceneFactory.h"
+
 #include "board/C_1Player_Play.h"
 #include "board/C_2Player_Play.h"
 #include "framework/Scene.h"
@@ -21,13 +23,10 @@ std::unique_ptr<C_Scene> Make() {
     return std::make_unique<T>();
 }
 
-struct Entry {
-    int id;
-    std::unique_ptr<C_Scene> (*make)();
-};
+}  // namespace
 
 // One row per scene, in the order of the ids.
-constexpr Entry kScenes[] = {
+constexpr SceneRow kSceneRows[SCENE_COUNT] = {
     {SCENE_DEBUG, Make<C_Debug>},
     {SCENE_LOGO, Make<C_Logo>},
     {SCENE_TITLE, Make<C_Title>},
@@ -42,19 +41,20 @@ constexpr Entry kScenes[] = {
     {SCENE_ENDING, Make<C_Ending>},
     {SCENE_EXIT, Make<C_Exit>},
 };
-constexpr int kSceneCount = int(sizeof kScenes / sizeof kScenes[0]);
 
+namespace {
+
+// A missing row reads as id 0, out of its place.
 constexpr bool RowsFollowTheIds() {
-    for (int i = 0; i < kSceneCount; ++i)
-        if (kScenes[i].id != i) return false;
+    for (int i = 0; i < SCENE_COUNT; ++i)
+        if (kSceneRows[i].id != i) return false;
     return true;
 }
-static_assert(RowsFollowTheIds(), "the rows of the scene table follow the scene ids");
-static_assert(kSceneCount == SCENE_COUNT, "one class per scene id");
+static_assert(RowsFollowTheIds(), "one class per scene id, the rows in the order of the ids");
 
 }  // namespace
 
 std::unique_ptr<C_Scene> CreateScene(int sceneId) {
-    if (sceneId < 0 || sceneId >= kSceneCount) return Make<C_Debug>();
-    return kScenes[sceneId].make();
+    if (sceneId < 0 || sceneId >= SCENE_COUNT) return Make<C_Debug>();
+    return kSceneRows[sceneId].make();
 }

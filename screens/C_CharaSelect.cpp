@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kDigit3Key = 4;  // DirectInput code of the keyboard's digit key 3
 constexpr int kHiddenLevelFrom = 15;
 constexpr int kHiddenLevel = 16;
 
@@ -267,7 +266,7 @@ bool C_CharaSelect::Decide(int side) {
     step[s] = to;
     PlaySound(rensaSound, PLAY_ONCE);
     if (from == STEP_CHARACTER || (from == STEP_COM_LEVEL && to == STEP_HANDICAP)) blinkTimer[s] = 0;
-    if (side == 2 && from == STEP_COM_LEVEL && input->keyState[kDigit3Key] && comLevel[1] == kHiddenLevelFrom) {
+    if (side == 2 && from == STEP_COM_LEVEL && input->keyState[KEY_3] && comLevel[1] == kHiddenLevelFrom) {
         comLevel[1] = kHiddenLevel;
         hiddenLevelOn = true;
     }

@@ -1,7 +1,8 @@
 #pragma once
 #include "framework/Scene.h"
 
-// A plain list of the scenes 1 to 12; any of them can be started from here.
+// A plain list of every scene but this one, one line per row of kSceneNames
+// (framework/Scene.h); any of them can be started from here.
 class C_Debug : public C_Scene {
 public:
     void Init() override;

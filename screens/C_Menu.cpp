@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/DigitStrip.h"
 #include "framework/GameState.h"
 #include "framework/KeyRepeat.h"
 #include "framework/SceneFade.h"
@@ -117,7 +118,7 @@ void C_Menu::LoadResources() {
     SetSoundLoadType(LOAD_DECODED);
 
     CreateSceneFonts(*this);
-    LoadGraphicCells("Material/CG/InterFace/Num_Y.png", 10, 10, 1, 16, 22, digitImages, 0);
+    LoadDigitStrip('Y', digitImages);
 
     menuMusic = MakeSound("Material/Snd/BGM/menubgm.ogg");
     rensaSound = MakeSound("Material/Snd/SE/Rensa1.wav");

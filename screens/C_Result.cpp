@@ -1,6 +1,7 @@
 #include "screens/C_Result.h"
 
 #include "board/Characters.h"
+#include "framework/DigitStrip.h"
 #include "framework/GameState.h"
 #include "framework/SceneFade.h"
 #include "framework/SceneFonts.h"
@@ -28,7 +29,7 @@ C_Result::C_Result() {
     portraitP2 = LoadPortrait(FaceSheetPath(shownCharacterP2, g.p2Won ? "Normal2" : "Lose2"));
     resultBoard = MakeImage("./Material/CG/BG/Result2P.png");
     menuCursor = 0;
-    LoadGraphicCells("Material/CG/InterFace/Num_Y.png", 10, 10, 1, 16, 22, digits, 0);
+    LoadDigitStrip('Y', digits);
     charaSelectSound = MakeSound("./Material/Snd/SE/CharaSelect.wav");
     rensaSound = MakeSound("./Material/Snd/SE/Rensa1.wav");
     selectMusic = MakeSound("./Material/Snd/BGM/SelectBgm.ogg");

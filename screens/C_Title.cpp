@@ -6,6 +6,7 @@
 #include "board/PlayCountdown.h"
 #include "board/PlayTimer.h"
 #include "board/TwoBoards.h"
+#include "framework/DigitStrip.h"
 #include "framework/GameState.h"
 #include "framework/SceneFade.h"
 #include "kit/kit.h"
@@ -51,7 +52,7 @@ void C_Title::Init() {
     backGround = MakeImage("Material/CG/BG/BackGround.png");
     watchBoard = MakeImage("Material/CG/InterFace/WatchBoard.png");
     colon = MakeImage("Material/CG/InterFace/Colon.png");
-    LoadGraphicCells("Material/CG/InterFace/Num_B.png", 10, 10, 1, 16, 22, digits);
+    LoadDigitStrip('B', digits);
     ShowFadeLevel(*this);
 }
 

@@ -11,6 +11,7 @@
 # how many run at once (default: half the cores).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/jobs.sh
 out=$PWD/build-fuzz  # absolute: the targets change their current folder
 cores=$(nproc)
 jobs=${FUZZ_JOBS:-$(((cores + 1) / 2))}
@@ -31,7 +32,7 @@ for target in "${targets[@]}"; do
   [ -n "${kind_of[$target]:-}" ] || { echo "fuzz.sh: no target $target (${all[*]})"; exit 1; }
   build+=("fuzz_$target")
 done
-cmake --build --preset fuzz -j"$cores" --target "${build[@]}" >"$out/build.log" 2>&1 || {
+cmake --build --preset fuzz "${build_jobs[@]}" --target "${build[@]}" >"$out/build.log" 2>&1 || {
   tail -40 "$out/build.log"
   exit 1
 }

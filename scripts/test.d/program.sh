@@ -92,6 +92,9 @@ timeout 120 "$exe" || second=$?
 [ "$before" = "$(snapshot)" ] || fail "the second copy changed files"
 quit_game
 
+# The key file of the default bindings: pad 1 mask, pad 2 mask and key code
+# (kit/kit.h) of KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_LEFT, KEY_Z, KEY_X, KEY_C,
+# KEY_A, KEY_S, KEY_D, KEY_Q, KEY_W, KEY_ESC and KEY_SPACE, written out by hand.
 printf '%s\r\n' "8 8 200" "4 4 205" "1 1 208" "2 2 203" "128 128 44" "16 16 45" "32 32 46" \
   "128 128 30" "256 256 31" "512 512 32" "1024 1024 16" "2048 2048 17" "0 0 1" "8192 8192 57" \
   > expected_keys

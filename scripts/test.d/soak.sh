@@ -6,11 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 frames=${SOAK_FRAMES:-30000}
-jobs=$(nproc)
+source scripts/jobs.sh
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j"$jobs" --target soak >/dev/null
+cmake --build --preset asan "${build_jobs[@]}" --target soak >/dev/null
 cmake --preset plain >/dev/null
-cmake --build --preset plain -j"$jobs" --target soak >/dev/null
+cmake --build --preset plain "${build_jobs[@]}" --target soak >/dev/null
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1
 log=build-asan/soak.log
 

@@ -2,11 +2,12 @@
 # The archive layer's threaded test under ThreadSanitizer: only that test, in its own build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/jobs.sh
 # The other ThreadSanitizer stage builds in the same folder, maybe at the same time.
 mkdir -p build-tsan
 exec 9>build-tsan/.build-lock
 flock 9
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j"$(nproc)" --target archive_thread_tests
+cmake --build --preset tsan "${build_jobs[@]}" --target archive_thread_tests
 flock -u 9
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build-tsan/tests/archive/archive_thread_tests

@@ -13,7 +13,7 @@
 
 #include "framework/SaveData.h"
 #include "tests/e2e/Harness.h"
-#include "tools/genassets/AssetSet.h"
+#include "tools/genassets/Colours.h"
 
 namespace e2e {
 
@@ -36,13 +36,18 @@ inline Rgb Shown(Rgb c) {
 inline Rgb Of(genassets::Rgb c) { return Shown({c.r, c.g, c.b}); }
 
 // Plate colours of the placeholder item images.
-inline const Rgb kBlue = Shown({56, 104, 216}), kRed = Shown({208, 64, 64}), kYellow = Shown({200, 168, 32}),
-                 kGreen = Shown({56, 160, 72}), kGrey = Shown({112, 112, 128});
+inline const Rgb kBlue = Of(genassets::kPlateBlue), kRed = Of(genassets::kPlateRed),
+                 kYellow = Of(genassets::kPlateYellow), kGreen = Of(genassets::kPlateGreen),
+                 kGrey = Of(genassets::kPlateGrey);
 // A plain spot of the logo picture, away from its lettering.
 constexpr int kLogoX = 600, kLogoY = 100;
 inline const Rgb kLogo = Of(genassets::kLogoBackdrop);
 // The placeholder board frame's colour.
-inline const Rgb kFrame = Shown({144, 152, 216});
+inline const Rgb kFrame = Of(genassets::kFrame);
+// The title picture's lettering.
+inline const Rgb kTitleLettering = Of(genassets::kTitleLettering);
+// The full-screen frames' title bar, and the first character's face sheets.
+inline const Rgb kTitleBar = Of(genassets::kScreenTitleBar), kFace0 = Of(genassets::kFirstCharacterColour);
 
 inline bool Any(const Screen& s, int x, int y, int w, int h, Rgb colour, int tolerance) {
     for (int j = y; j < y + h; ++j)
@@ -125,7 +130,7 @@ inline bool GoToRow(Game& game, const std::vector<Rgb>& plates, int target) {
 
 inline bool ShowsLogo(const Screen& s) { return Near(s.At(kLogoX, kLogoY), kLogo, 3); }
 // The title picture's lettering.
-inline bool ShowsTitle(const Screen& s) { return Any(s, 100, 130, 440, 20, {255, 240, 160}, 30); }
+inline bool ShowsTitle(const Screen& s) { return Any(s, 100, 130, 440, 20, kTitleLettering, 30); }
 
 // From the logo through the title (its picture's lettering) to the menu's top
 // page; an attract demo that has begun meanwhile is ended by the same key.
@@ -179,7 +184,7 @@ inline bool PressUntilSize(Game& game, const char* key, int w, int h) {
 
 // The placeholder character select: its title bar and the first cell's face.
 inline bool CharaSelectShown(const Screen& s) {
-    return Near(s.At(600, 18), Shown({32, 32, 72}), 3) && Near(s.At(26 + 80, 61 + 40), Shown({200, 200, 224}), 3);
+    return Near(s.At(600, 18), kTitleBar, 3) && Near(s.At(26 + 80, 61 + 40), kFace0, 3);
 }
 // A play scene: the first board's frame down its left side (the screens'
 // frames have a line of that colour under their title bars).

@@ -4,6 +4,7 @@
 #include "tests/e2e/Harness.h"
 #include "tests/e2e/Screens.h"
 #include "tools/genassets/AssetSet.h"
+#include "tools/genassets/Colours.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ namespace {
 using namespace e2e;
 
 // Colours of the placeholder board panels.
-const Rgb kFrameEdge = Shown({40, 44, 80}), kPanel = Shown({24, 28, 56});
-const Rgb kFieldBack = Shown({16, 20, 40}), kGaugeGreen = Shown({48, 200, 72});
+const Rgb kFrameEdge = Of(genassets::kFrameEdge), kPanel = Of(genassets::kPanel);
+const Rgb kFieldBack = Of(genassets::kFieldBack), kGaugeGreen = Of(genassets::kHpGreen);
 // Within a fade step of full brightness.
 constexpr int kFull = 3;
 

@@ -36,8 +36,6 @@ using Clock = std::chrono::steady_clock;
 const std::string kGameTitle = u8"★プリノア★　Ver_1.52", kLoadCaption = u8"ロードエラー";
 const std::string kSaveBoxLine = u8"セーブエラー: セーブデータが開けません。";
 const std::string kLostDisplayLine = u8"★プリノア★　Ver_1.52: the connection to the display was lost";
-// Placeholder colours: the screens' title bars and the first character's face.
-const Rgb kTitleBar = Shown({32, 32, 72}), kFace0 = Shown({200, 200, 224});
 
 int Since(Clock::time_point t) {
     return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());

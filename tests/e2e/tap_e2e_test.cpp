@@ -34,8 +34,7 @@ TEST_F(Taps, AStartTapOnTheTitleOpensTheMenu) {
     ASSERT_TRUE(game.WaitWindow());
     // The logo gives way to the title by itself; start counts there once the
     // title is at full brightness, its lettering in its own colour.
-    const Rgb lettering = Shown({255, 240, 160});
-    auto fullTitle = [&](const Screen& s) { return Any(s, 100, 130, 440, 20, lettering, 2); };
+    auto fullTitle = [](const Screen& s) { return Any(s, 100, 130, 440, 20, kTitleLettering, 2); };
     ASSERT_TRUE(game.WaitFor(fullTitle, 2 * kSlowMs)) << "the title at full brightness";
     ASSERT_TRUE(game.Tap("z"));
     EXPECT_TRUE(game.WaitFor(TopPage(0), kSlowMs)) << "the menu's top page";

@@ -22,6 +22,7 @@
 #include "tests/e2e/Harness.h"
 #include "tests/e2e/Screens.h"
 #include "tests/support/HeadlessKit.h"
+#include "tools/genassets/Colours.h"
 
 namespace {
 
@@ -29,10 +30,8 @@ using namespace e2e;
 using Clock = std::chrono::steady_clock;
 
 const Rgb kWhite = {255, 255, 255};
-// Placeholder colours: the screens' title bars, the first character's face,
-// and the face sheets' skin and ink.
-const Rgb kTitleBar = Shown({32, 32, 72}), kFace0 = Shown({200, 200, 224});
-const Rgb kSkin = Shown({250, 222, 190}), kInk = Shown({48, 32, 32});
+// Placeholder colours: the face sheets' skin and ink.
+const Rgb kSkin = Of(genassets::kFaceSkin), kInk = Of(genassets::kFaceInk);
 
 int Since(Clock::time_point t) {
     return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/InputRoute.h"
+#include "kit/kit.h"
 
 namespace {
-
-constexpr int kZ = 44;
 
 // What each route reads of the first player's A (pad1Mask 0x80, Z) when the
 // second player has moved A to two other buttons (pad2Mask 0x60).
@@ -66,12 +65,12 @@ TEST(InputRoute, EachSourceReadsOnlyItsPadMaskOrKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         C_Input in;
-        in.bindings[BUTTON_A] = {0x80, kZ, 0x60};
+        in.bindings[BUTTON_A] = {0x80, KEY_Z, 0x60};
         in.padState[0] = c.pad1Now;
         in.padStatePrev[0] = c.pad1Before;
         in.padState[1] = c.pad2Now;
         in.padStatePrev[1] = c.pad2Before;
-        in.keyState[kZ] = c.keyZ;
+        in.keyState[KEY_Z] = c.keyZ;
         EXPECT_EQ(c.route.JustPressed(in, BUTTON_A), c.just);
         EXPECT_EQ(c.route.Held(in, BUTTON_A), c.held);
     }

@@ -151,7 +151,7 @@ TEST_F(Input, FirstNewPadButton) {
 TEST_F(Input, PollShiftsPadsAndKeys) {
     kit_test::SetPadCount(2);
     kit_test::SetPad(2, 0x80);
-    kit_test::SetKey(44, true);
+    kit_test::SetKey(KEY_Z, true);
     input.SetDefaultBindings();
     input.Poll();
     EXPECT_TRUE(input.IsJustPressed(BUTTON_A, 2));

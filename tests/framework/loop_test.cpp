@@ -1,32 +1,11 @@
-#include "framework/SceneManager.h"
+// The frame loop with scenes of the tests' own (every id builds a scene that
+// does nothing, IdleScenes.cpp); the loop over the game's scene table is
+// tested in tests/program/.
+#include <memory>
 
-#include <typeinfo>
-
-#include "board/C_1Player_Play.h"
-#include "board/C_2Player_Play.h"
-#include "screens/C_CharaSelect.h"
-#include "screens/C_Debug.h"
-#include "screens/C_Ending.h"
-#include "screens/C_Exit.h"
-#include "screens/C_GameOver.h"
-#include "screens/C_Logo.h"
-#include "screens/C_Menu.h"
-#include "screens/C_Result.h"
-#include "screens/C_Story.h"
-#include "screens/C_Title.h"
-#include "screens/C_Tutorial.h"
-#include "tests/framework/Fixture.h"
+#include "tests/framework/LoopFixture.h"
 
 namespace {
-
-const char kKeyFile[] = "SaveData/keyData.dat";
-constexpr int kEsc = 1, kZ = 44;
-
-int Count(const char* op) {
-    int n = 0;
-    for (const auto& e : kit_test::Log()) n += e.op == op;
-    return n;
-}
 
 int LastBrightness() {
     int b = -1;
@@ -55,62 +34,32 @@ public:
     int jumpTo_ = -1;
 };
 
-class Loop : public GameFolder {
-protected:
-    void SetUp() override {
-        GameFolder::SetUp();
-        kit_test::SetClock(1000);
-        kit_test::EnableLog(true);
-    }
-    // Replaces the scene the way the factory would, with a scene of the test's own.
-    ClockScene& UseClockScene(C_SceneManager& m, int updateMs) {
-        auto scene = std::make_unique<ClockScene>(updateMs);
-        ClockScene& ref = *scene;
-        scene->sceneId = &m.sceneId;
-        scene->input = &m.input;
-        scene->fade = &m.fade;
-        m.scene = std::move(scene);
-        return ref;
-    }
-};
-
-TEST_F(Loop, FactoryBuildsTheClassOfEveryId) {
-    C_SceneManager m;
-    EXPECT_EQ(typeid(*m.scene), typeid(C_Logo));
-    struct Case {
-        int id;
-        const std::type_info& type;
-    } cases[] = {
-        {0, typeid(C_Debug)},       {1, typeid(C_Logo)},     {2, typeid(C_Title)},        {3, typeid(C_Menu)},
-        {4, typeid(C_CharaSelect)}, {5, typeid(C_Story)},    {6, typeid(C_1Player_Play)}, {7, typeid(C_2Player_Play)},
-        {8, typeid(C_Result)},      {9, typeid(C_GameOver)}, {10, typeid(C_Tutorial)},    {11, typeid(C_Ending)},
-        {12, typeid(C_Exit)},       {13, typeid(C_Debug)},   {-1, typeid(C_Debug)},
-    };
-    for (const Case& c : cases) {
-        m.sceneId = c.id;
-        m.ChangeScene();
-        EXPECT_EQ(typeid(*m.scene), c.type) << c.id;
-        EXPECT_EQ(m.scene->sceneId, &m.sceneId);
-        EXPECT_EQ(m.scene->input, &m.input);
-        EXPECT_EQ(m.scene->fade, &m.fade);
-    }
+// Replaces the scene the way the factory would, with a scene of the test's own.
+ClockScene& UseClockScene(C_SceneManager& m, int updateMs) {
+    auto scene = std::make_unique<ClockScene>(updateMs);
+    ClockScene& ref = *scene;
+    scene->sceneId = &m.sceneId;
+    scene->input = &m.input;
+    scene->fade = &m.fade;
+    m.scene = std::move(scene);
+    return ref;
 }
 
 TEST_F(Loop, MissingKeyFileGivesDefaultsAndWritesNothingUntilQuit) {
     C_SceneManager m;
-    EXPECT_EQ(m.input.bindings[BUTTON_QUIT].keyCode, kEsc);
+    EXPECT_EQ(m.input.bindings[BUTTON_QUIT].keyCode, 1);  // Esc
     EXPECT_EQ(m.input.keyDataPath, kKeyFile);
     EXPECT_FALSE(Exists(kKeyFile));
 }
 
 TEST_F(Loop, EscEndsOnlyOnItsNewPressAndSavesTheBindings) {
-    kit_test::SetKey(kEsc, true);  // held from before the first frame
+    kit_test::SetKey(KEY_ESC, true);  // held from before the first frame
     C_SceneManager m;
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(m.RunFrame());
-    kit_test::SetKey(kEsc, false);
+    kit_test::SetKey(KEY_ESC, false);
     ASSERT_TRUE(m.RunFrame());
     EXPECT_FALSE(Exists(kKeyFile));
-    kit_test::SetKey(kEsc, true);
+    kit_test::SetKey(KEY_ESC, true);
     EXPECT_FALSE(m.RunFrame());
     EXPECT_EQ(m.scene, nullptr);
     EXPECT_EQ(Read(kKeyFile).substr(0, 9), "8 8 200\r\n");
@@ -124,34 +73,6 @@ TEST_F(Loop, QuitBindingOnAPadWorksOnPadOneOnly) {
     EXPECT_TRUE(m.RunFrame());
     kit_test::SetPad(1, 0x100);
     EXPECT_FALSE(m.RunFrame());
-}
-
-TEST_F(Loop, SceneWritingExitEndsTheLoopBeforeDrawing) {
-    C_SceneManager m;
-    m.sceneId = SCENE_DEBUG;
-    m.ChangeScene();
-    static_cast<C_Debug&>(*m.scene).cursor = SCENE_EXIT;
-    kit_test::ClearLog();
-    const int presents = kit_test::PresentCount();
-    kit_test::SetKey(kZ, true);
-    EXPECT_FALSE(m.RunFrame());
-    EXPECT_EQ(kit_test::PresentCount(), presents);
-    EXPECT_EQ(Count("ClearDrawTarget"), 0);
-    EXPECT_EQ(m.scene, nullptr);
-    EXPECT_TRUE(Exists(kKeyFile));
-}
-
-TEST_F(Loop, FinishedSceneIsReplacedAtTheNextUpdate) {
-    C_SceneManager m;
-    m.sceneId = SCENE_STORY;
-    m.ChangeScene();
-    kit_test::SetKey(kZ, true);
-    ASSERT_TRUE(m.RunFrame());
-    EXPECT_TRUE(m.changePending);
-    EXPECT_EQ(typeid(*m.scene), typeid(C_Story));  // drawn once more this frame
-    ASSERT_TRUE(m.RunFrame());
-    EXPECT_EQ(typeid(*m.scene), typeid(C_Debug));
-    EXPECT_FALSE(m.changePending);
 }
 
 TEST_F(Loop, FadeStepsStopAtTheEnds) {
@@ -278,27 +199,6 @@ TEST_F(Loop, WaitFramesHoldTheUpdates) {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(m.RunFrame());
     EXPECT_EQ(scene.updates, 1);
     EXPECT_EQ(m.fade.waitFrames, 0);
-}
-
-TEST_F(Loop, OverlayOnlyWhenShowFpsIsOne) {
-    auto overlayLit = [] {
-        for (int y = 455; y < 480; ++y)
-            for (int x = 550; x < 640; ++x)
-                if (kit_test::Pixel(x, y) != 0) return true;
-        return false;
-    };
-    C_SceneManager m;
-    m.sceneId = SCENE_EXIT;  // a scene that draws nothing
-    m.ChangeScene();
-    for (int show : {1, 2, 0}) {
-        optionData.showFps = show;
-        kit_test::AdvanceClock(17);
-        m.fade.brightness = 0;  // the overlay is not dimmed by the fade
-        m.sceneId = SCENE_EXIT;
-        m.scene->Update();  // keeps the id away from 12 for the quit test
-        ASSERT_TRUE(m.RunFrame());
-        EXPECT_EQ(overlayLit(), show == 1) << show;
-    }
 }
 
 }  // namespace

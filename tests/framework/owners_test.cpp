@@ -1,5 +1,10 @@
 #include "framework/Owners.h"
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/DigitStrip.h"
 #include "tests/framework/Fixture.h"
 
 namespace {
@@ -55,6 +60,46 @@ TEST_F(Owners, MissingFilesGiveHarmlessOwners) {
     StopSound(sound);
     image.reset();
     sound.reset();
+}
+
+// Every colour's strip in ten 16 x 22 cells, digit d from the strip's d-th
+// 16 pixels; a strip that is not there leaves every cell -1.
+TEST_F(Owners, DigitStripsCutTheirColoursPictureIntoTenDigits) {
+    const std::string dir = "Material/CG/InterFace/";
+    std::filesystem::create_directories(dir);
+    const std::string colours = "BRGY";
+    auto shade = [](int colour, int digit) { return std::vector<int>{20 * digit, 60 * colour, 100}; };
+    for (int c = 0; c < 4; ++c) {
+        std::vector<uint8_t> rgba;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const std::vector<int> v = shade(c, x / 16);
+                rgba.insert(rgba.end(), {uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2]), 255});
+            }
+        ASSERT_TRUE(testpng::Write(dir + "Num_" + colours[size_t(c)] + ".png", 160, 22, rgba));
+    }
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(colours[size_t(c)]);
+        int cells[10];
+        ASSERT_EQ(LoadDigitStrip(colours[size_t(c)], cells), 0);
+        for (int d = 0; d < 10; ++d) {
+            int w = 0, h = 0;
+            GetGraphicSize(cells[d], &w, &h);
+            EXPECT_EQ(w, 16) << d;
+            EXPECT_EQ(h, 22) << d;
+            ClearDrawTarget();
+            DrawGraphic(0, 0, cells[d], 0);
+            const std::vector<int> v = shade(c, d);
+            const unsigned want = MakeColorCode(v[0], v[1], v[2]);
+            EXPECT_EQ(kit_test::Pixel(0, 0), want) << d;
+            EXPECT_EQ(kit_test::Pixel(15, 21), want) << d;
+            EXPECT_NE(kit_test::Pixel(16, 0), want) << d;
+            DeleteHandle(cells[d]);
+        }
+    }
+    int none[10];
+    EXPECT_EQ(LoadDigitStrip('W', none), -1);
+    for (int handle : none) EXPECT_EQ(handle, -1);
 }
 
 }  // namespace

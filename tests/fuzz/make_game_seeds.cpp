@@ -18,6 +18,7 @@
 #include "framework/Input.h"
 #include "framework/Ranking.h"
 #include "framework/SaveData.h"
+#include "kit/kit.h"
 #include "tests/support/TestPng.h"
 #include "tools/genassets/AssetSet.h"
 #include "tools/genassets/Encode.h"
@@ -63,7 +64,7 @@ void KeySeeds() {
     const std::string defaults = ReadFile("SaveData/keyData.dat");
     Seed("key", defaults);
     std::swap(input.bindings[BUTTON_A].pad1Mask, input.bindings[BUTTON_B].pad1Mask);
-    input.bindings[BUTTON_START].keyCode = 28;
+    input.bindings[BUTTON_START].keyCode = KEY_ENTER;
     input.bindings[BUTTON_QUIT].pad1Mask = 0x200;
     input.SaveKeyData();
     Seed("key", ReadFile("SaveData/keyData.dat"));

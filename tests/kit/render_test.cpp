@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -259,40 +261,77 @@ TEST_F(Render, CallLogRecordsLoadsAndDraws) {
     EXPECT_EQ(log[1].y, 9);
 }
 
-// The second copy runs in a process of its own, started afresh: a forked copy
-// of this one would inherit the kit's threads' locks without the threads.
+// The one-copy lock. The second copy runs in a process of its own, started
+// afresh: a forked copy of this one would inherit the kit's threads' locks
+// without the threads.
 TEST(Instance, SecondCopyProbe) {
     const char* title = getenv("PLINOA_INSTANCE_PROBE");
-    if (!title) GTEST_SKIP() << "started by SecondCopyWithTheSameTitleIsRefused only";
+    if (!title) GTEST_SKIP() << "started by the tests of the one-copy lock only";
     kit_test::Reset();
-    kit_test::UseHeadless(true);
+    kit_test::UseHeadless(getenv("PLINOA_INSTANCE_HEADLESS") != nullptr);
     SetWindowTitle(title);
     _exit(StartLibrary() == -1 ? 1 : 0);
 }
 
-TEST(Instance, SecondCopyWithTheSameTitleIsRefused) {
+// A second copy's start, in the real window or headless: 0 when it started, 1 when refused.
+int SecondCopy(const std::string& title, bool headless) {
+    // Everything the child needs is made before the fork: after it, only exec.
+    // It keeps this process's environment (the display, the audio driver).
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("PLINOA_INSTANCE_PROBE=" + title);
+    if (headless) env.push_back("PLINOA_INSTANCE_HEADLESS=1");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    char filter[] = "--gtest_filter=Instance.SecondCopyProbe";
+    char self[] = "/proc/self/exe";
+    char* const argv[] = {self, filter, nullptr};
+    pid_t pid = fork();
+    if (pid == 0) {
+        execve(self, argv, envp.data());
+        _exit(2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Copies of the headless kit run side by side under one title, as the soak and
+// the benchmarks do beside the game.
+TEST(Instance, HeadlessCopiesTakeNoLock) {
     const std::string title = support::OwnTitle();
-    ASSERT_TRUE(support::StartHeadlessKit());
-    auto childStart = [](const std::string& title) {
-        // Everything the child needs is made before the fork: after it, only exec.
-        const std::string env = "PLINOA_INSTANCE_PROBE=" + title;
-        char* const envp[] = {const_cast<char*>(env.c_str()), nullptr};
-        char filter[] = "--gtest_filter=Instance.SecondCopyProbe";
-        char self[] = "/proc/self/exe";
-        char* const argv[] = {self, filter, nullptr};
-        pid_t pid = fork();
-        if (pid == 0) {
-            execve(self, argv, envp);
-            _exit(2);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    support::PrepareHeadlessKit();
+    SetWindowTitle(title.c_str());
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_EQ(SecondCopy(title, true), 0);
+    support::EndHeadlessKit();
+}
+
+// The real window takes the lock: a second real window with the same title is
+// refused while the first runs, and starts once it has ended; a headless copy
+// is never refused.
+TEST(Window, SecondCopyWithTheSameTitleIsRefused) {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    const std::string title = support::OwnTitle();
+    kit_test::Reset();
+    SetWindowTitle(title.c_str());
+    ChangeWindowMode(1);
+    ASSERT_EQ(StartLibrary(), 0);
+    struct Copy {
+        const char* what;
+        std::string title;
+        bool headless;
+        int exit;
     };
-    EXPECT_EQ(childStart(title), 1);
-    EXPECT_EQ(childStart("another-title"), 0);
+    const Copy whileRunning[] = {
+        {"the same title", title, false, 1},
+        {"another title", title + "-another", false, 0},
+        {"the same title, headless", title, true, 0},
+    };
+    for (const Copy& c : whileRunning) EXPECT_EQ(SecondCopy(c.title, c.headless), c.exit) << c.what;
     EndLibrary();
-    EXPECT_EQ(childStart(title), 0);  // free again once the first copy ends
+    EXPECT_EQ(SecondCopy(title, false), 0) << "free again once the first copy ends";
     kit_test::Reset();
 }
 

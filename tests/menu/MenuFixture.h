@@ -9,8 +9,6 @@
 
 namespace menu {
 
-constexpr int kEsc = 1;
-
 // Helpers of the records, options and remap pages' tests.
 class MenuPageTest : public MenuTest {
 protected:

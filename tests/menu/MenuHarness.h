@@ -15,6 +15,7 @@ namespace menu {
 using play::kA;
 using play::kB;
 using play::kDown;
+using play::kEsc;
 using play::kLeft;
 using play::kRight;
 using play::kStart;

@@ -1,5 +1,6 @@
 // The menu shell: first page, resources, fade, repeat counters, background and
 // the record-time helper.
+#include "board/MusicTable.h"
 #include "tests/menu/MenuHarness.h"
 
 namespace menu {
@@ -51,15 +52,14 @@ TEST_F(MenuTest, TracksStreamAndTheRestIsDecoded) {
     for (size_t i = 16; i < sounds.size(); ++i) EXPECT_EQ(sounds[i].second, 0) << sounds[i].first;
     EXPECT_EQ(sounds[16].first, "Material/Snd/BGM/menubgm.ogg");
 
-    // Unused custom slots get no loop start; track 8 loops from 14150 here.
+    // The built-in tracks loop where the music table has the menu loop them;
+    // unused custom slots get no loop start.
     const C_Menu& m = Menu();
-    const std::vector<std::pair<int, int>> expected = {
-        {m.music[0]->handle, 34050}, {m.music[1]->handle, 13333}, {m.music[2]->handle, 3075},
-        {m.music[3]->handle, 2770},  {m.music[4]->handle, 4350},  {m.music[5]->handle, 5045},
-        {m.music[6]->handle, 24757}, {m.music[7]->handle, 14150}, {m.music[8]->handle, 9580},
-        {m.music[9]->handle, 37300}, {m.music[10]->handle, 1000}, {m.music[12]->handle, 3000},
-        {m.music[15]->handle, 0},
-    };
+    std::vector<std::pair<int, int>> expected;
+    for (int i = 0; i < 10; ++i) expected.push_back({m.music[i]->handle, MenuLoopStartOf(kMusicTracks[i])});
+    expected.push_back({m.music[10]->handle, 1000});
+    expected.push_back({m.music[12]->handle, 3000});
+    expected.push_back({m.music[15]->handle, MenuLoopStartOf(kMusicTracks[15])});
     EXPECT_EQ(loopStarts, expected);
     for (const auto& track : m.music) EXPECT_NE(track->handle, -1);
     // The menu music loops from the first frame.

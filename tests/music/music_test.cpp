@@ -54,6 +54,40 @@ TEST(MusicTable, FilesAndLoopStarts) {
     }
 }
 
+// The menu's own table of previews: its spelling of the player's files,
+// track 8 ten milliseconds later, the character select's music as 16, and no
+// loop start for a custom slot whose start is negative.
+TEST(MusicTable, MenuPreviewFilesAndLoopStarts) {
+    const OreBgmConfig custom = Config(100, -1, 5000, 0, -7);
+    struct Case {
+        int number;
+        const char* file;
+        int loopStart;  // -1: none
+    } cases[] = {
+        {1, "Material/Snd/BGM/mainbgm_01.ogg", 34050},
+        {2, "Material/Snd/BGM/mainbgm_02.ogg", 13333},
+        {3, "Material/Snd/BGM/mainbgm_03.ogg", 3075},
+        {4, "Material/Snd/BGM/mainbgm_04.ogg", 2770},
+        {5, "Material/Snd/BGM/mainbgm_05.ogg", 4350},
+        {6, "Material/Snd/BGM/mainbgm_06.ogg", 5045},
+        {7, "Material/Snd/BGM/mainbgm_07.ogg", 24757},
+        {8, "Material/Snd/BGM/mainbgm_12.ogg", 14150},
+        {9, "Material/Snd/BGM/mainbgm_14.ogg", 9580},
+        {10, "Material/Snd/BGM/mainbgm_13.ogg", 37300},
+        {11, "OreBgm/Orebgm_1.ogg", 100},
+        {12, "OreBgm/Orebgm_2.ogg", -1},
+        {13, "OreBgm/Orebgm_3.ogg", 5000},
+        {14, "OreBgm/Orebgm_4.ogg", 0},
+        {15, "OreBgm/Orebgm_5.ogg", -1},
+        {16, "Material/Snd/BGM/SelectBgm.ogg", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_STREQ(MenuBgmFile(c.number), c.file);
+        EXPECT_EQ(MenuBgmLoopStart(c.number, custom), c.loopStart);
+    }
+}
+
 TEST(MusicChoice, FixedChoicesStayWithoutDrawing) {
     const OreBgmConfig c = Config(-1, -1, 5000, -1, -1);
     for (int choice : {1, 7, 10, 13, 16, 20}) {

@@ -24,13 +24,14 @@ protected:
     TempGame game;
 
     std::vector<std::string> Calls(int& choice, bool withTimeOver) {
-        std::shared_ptr<C_Sound> music, count, countEnd, pause, timeOver, move, decide;
         kit_test::ClearLog();
         kit_test::EnableLog(true);
-        LoadPlaySounds(choice, music, count, countEnd, pause, withTimeOver ? &timeOver : nullptr, move, decide);
+        const PlaySceneSounds s = LoadPlaySounds(choice, withTimeOver);
         kit_test::EnableLog(false);
-        EXPECT_TRUE(music && count && countEnd && pause && move && decide);
-        EXPECT_EQ(bool(timeOver), withTimeOver);
+        choice = s.bgmChoice;
+        const std::shared_ptr<C_Sound>& music = s.music;
+        EXPECT_TRUE(music && s.countSound && s.countEndSound && s.pauseSound && s.moveSound && s.decideSound);
+        EXPECT_EQ(bool(s.timeOverSound), withTimeOver);
         std::vector<std::string> calls;
         for (const kit::LogEntry& e : kit_test::Log()) {
             if (e.op == "SetSoundLoadType") calls.push_back("type " + std::to_string(e.a));
@@ -42,6 +43,9 @@ protected:
         return calls;
     }
 };
+
+// A built-in track's loop start as the music table gives it.
+std::string LoopOf(int number) { return "loop " + std::to_string(kMusicTracks[number - 1].loopStartMs); }
 
 std::vector<std::string> Effects(bool withTimeOver) {
     std::vector<std::string> v = {"type 0", "load Material/Snd/SE/Count321.wav", "load Material/Snd/SE/Count0.wav",
@@ -60,8 +64,8 @@ TEST_F(PlaySounds, CallOrder) {
         std::vector<std::string> music;
     } cases[] = {
         {13, true, {"type 2", "load OreBgm/OreBgm_3.ogg", "loop 5000"}},
-        {8, false, {"type 2", "load Material/Snd/BGM/mainbgm_12.ogg", "loop 14140"}},
-        {20, true, {"type 2", "load Material/Snd/BGM/mainbgm_01.ogg", "loop 34050"}},
+        {8, false, {"type 2", "load Material/Snd/BGM/mainbgm_12.ogg", LoopOf(8)}},
+        {20, true, {"type 2", "load Material/Snd/BGM/mainbgm_01.ogg", LoopOf(1)}},  // any other number plays 1
         {16, false, {"type 2", "loop 0"}},
     };
     for (const Case& c : cases) {

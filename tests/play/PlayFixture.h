@@ -21,8 +21,9 @@
 
 namespace play {
 
-// Keyboard codes of the default bindings.
-constexpr int kUp = 200, kDown = 208, kLeft = 203, kRight = 205, kA = 44, kB = 45, kStart = 57;
+// The keys of the default bindings, by the action they press.
+constexpr int kUp = KEY_UP, kDown = KEY_DOWN, kLeft = KEY_LEFT, kRight = KEY_RIGHT, kA = KEY_Z, kB = KEY_X,
+              kStart = KEY_SPACE, kEsc = KEY_ESC;
 // Pad bits of the default bindings (pad1Mask and pad2Mask alike).
 constexpr int kPadUp = 0x8, kPadDown = 0x1, kPadLeft = 0x2, kPadA = 0x80, kPadStart = 0x2000;
 

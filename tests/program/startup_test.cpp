@@ -12,13 +12,9 @@
 #include "framework/SaveData.h"
 #include "kit/kit_test.h"
 #include "program/StartUp.h"
-#include "tests/support/OwnNetwork.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
-
-// Before main, while the process has one thread.
-const support::Network network = support::EnterOwnNetwork("program_tests");
 
 std::string Options(int fullscreen, int showFps, int level) {
     return std::to_string(fullscreen) + " " + std::to_string(showFps) + " " + std::to_string(level) + " " +
@@ -38,8 +34,6 @@ struct StartCase {
 };
 
 TEST(StartUp, TakesTheWindowModeAndTheOptionsFromTheSaveFiles) {
-    if (network == support::Network::kShared)
-        GTEST_SKIP() << "no network namespace of its own: another copy of the game elsewhere could refuse the start";
     const std::string fresh = Options(0, 1, 9);
     const std::string full12 = Options(1, 0, 12);
     const StartCase cases[] = {

@@ -17,7 +17,6 @@ namespace screens {
 using namespace play;
 
 constexpr int kFramesToFadeIn = 51;  // 0 to 255 in steps of 5
-constexpr int kEsc = 1;
 
 struct Rgb {
     int r, g, b;

@@ -352,7 +352,6 @@ TEST_F(CharaSelect, StartLowersAStoredComLevelAboveTheHighestOffered) {
 }
 
 TEST_F(CharaSelect, HiddenCommandGivesLevel16UntilTheComSideStepsBack) {
-    constexpr int kDigit3 = 4;
     const std::string message = "その隠しコマンドを知っているだと！？";
     struct Case {
         int level;
@@ -366,7 +365,7 @@ TEST_F(CharaSelect, HiddenCommandGivesLevel16UntilTheComSideStepsBack) {
         StartMode(MODE_VS_COM);
         Do({A1, A1, A1});
         ASSERT_EQ(S().step[1], CS::STEP_COM_LEVEL);
-        Do(c.keyHeld ? Act{{kA, kDigit3}, {}} : A1);
+        Do(c.keyHeld ? Act{{kA, KEY_3}, {}} : A1);
         EXPECT_EQ(S().step[1], CS::STEP_HANDICAP);
         EXPECT_EQ(S().comLevel[1], c.levelAfter);
         EXPECT_EQ(S().hiddenLevelOn, c.levelAfter == 16);
@@ -383,7 +382,7 @@ TEST_F(CharaSelect, HiddenCommandGivesLevel16UntilTheComSideStepsBack) {
 
     gameState.comLevelP2 = 15;
     StartMode(MODE_VS_COM);
-    Do({A1, A1, A1, Act{{kA, kDigit3}, {}}, A1});
+    Do({A1, A1, A1, Act{{kA, KEY_3}, {}}, A1});
     EXPECT_EQ(gameState.comLevelP2, 16);
 }
 

@@ -1,6 +1,7 @@
 #include <set>
 #include <typeinfo>
 
+#include "board/MusicTable.h"
 #include "screens/C_Ending.h"
 #include "screens/C_Menu.h"
 #include "tests/screens/ScreenFixture.h"
@@ -56,7 +57,7 @@ TEST_F(Ending, AOnTheFirstUpdateLeadsToTheMenuAndTheMusicStopsWithTheScene) {
             if (e.op == "SetSoundHandleLoopStart" && e.handle == music) loopStart = e.a;
         }
         EXPECT_EQ(plays, 1);
-        EXPECT_EQ(loopStart, 9580);
+        EXPECT_EQ(loopStart, kMusicTracks[BGM_OPENING - 1].loopStartMs);  // the opening theme's
         kit_test::ClearKeys();
         for (int k : c.keys) kit_test::SetKey(k, true);
         kit_test::SetPad(1, c.pads.empty() ? 0 : c.pads[0]);

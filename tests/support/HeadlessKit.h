@@ -1,8 +1,9 @@
 #pragma once
 // The kit without window or devices, as every test and benchmark starts it:
-// the test controls back to their start, the headless backend, and a window
-// title of this process's own (the kit lets one copy run per title, and test
-// processes run side by side). Link plinoa_kit_test.
+// the test controls back to their start and the headless backend, which takes
+// no one-copy lock. A test of the real window takes a title of its own
+// (OwnTitle): the kit lets one real window run per title, and test processes
+// run side by side. Link plinoa_kit_test.
 #include <errno.h>
 #include <unistd.h>
 
@@ -20,7 +21,6 @@ inline std::string OwnTitle() { return std::string(program_invocation_short_name
 inline void PrepareHeadlessKit() {
     kit_test::Reset();
     kit_test::UseHeadless(true);
-    SetWindowTitle(OwnTitle().c_str());
 }
 
 // Prepared and started; false when the kit did not start.

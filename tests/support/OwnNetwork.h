@@ -1,9 +1,9 @@
 #pragma once
-// A network namespace of the process's own. The game lets one copy run per
-// network namespace (an abstract socket named after its window title), so a
-// process that starts copies of the game, or the game itself headless, takes
-// one before anything starts: no copy elsewhere on the machine can refuse its
-// starts, nor it theirs.
+// A network namespace of the process's own. The game in its real window lets
+// one copy run per network namespace (an abstract socket named after its
+// window title; the headless kit takes none), so a process that starts copies
+// of the real program takes one before anything starts: no copy elsewhere on
+// the machine can refuse its starts, nor it theirs.
 
 namespace support {
 

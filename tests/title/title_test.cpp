@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "board/MusicTable.h"
 #include "screens/C_Menu.h"
 #include "screens/C_Title.h"
 #include "tests/play/PlayFixture.h"
@@ -503,7 +504,7 @@ TEST_F(Title, PlaceholderSetHoldsEveryFileTheTitleLoads) {
             EXPECT_EQ(e.a, 0) << e.text;
         }
         if (e.op == "SetSoundHandleLoopStart" && e.handle == music) {
-            EXPECT_EQ(e.a, 9580);
+            EXPECT_EQ(e.a, kMusicTracks[BGM_OPENING - 1].loopStartMs);  // the opening theme's
         }
     }
     EXPECT_NE(music, -1);

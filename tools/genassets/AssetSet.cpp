@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "board/MusicTable.h"
 #include "tools/genassets/Encode.h"
 #include "tools/genassets/Synth.h"
 
@@ -15,9 +16,6 @@ namespace {
 const char kColourLetters[] = "BRWGY";
 const Rgb kBlack = {0, 0, 0};
 const Rgb kWhite = {255, 255, 255};
-const Rgb kPanel = {24, 28, 56};
-const Rgb kFrame = {144, 152, 216};
-const Rgb kFrameEdge = {40, 44, 80};
 
 const std::string kIf = "Material/CG/InterFace/";
 const std::string kBg = "Material/CG/BG/";
@@ -78,7 +76,7 @@ Canvas StarBlock(int pattern, Rgb c) {
 // ---- Board panels -------------------------------------------------------
 
 Canvas FieldBack() {
-    Canvas k(192, 445, {16, 20, 40});
+    Canvas k(192, 445, kFieldBack);
     for (int c = 0; c <= 7; ++c) k.Fill(5 + 26 * c, 76, 1, 26 * 14, {30, 36, 66});
     for (int r = 0; r <= 14; ++r) k.Fill(5, 76 + 26 * r, 182, 1, {30, 36, 66});
     return k;
@@ -224,10 +222,12 @@ struct Character {
 };
 
 const Character kCharacters[] = {
-    {"01", "CLOTILDE", {200, 200, 224}}, {"02", "CHANOIR", {72, 64, 96}},     {"03", "GAMECHU", {96, 168, 96}},
-    {"04", "TORABEL", {232, 160, 64}},   {"05", "MARCH", {232, 128, 176}},    {"06", "RIN", {96, 176, 232}},
-    {"07", "HORAK", {128, 80, 160}},     {"08", "HUMMING", {240, 216, 96}},   {"14", "MORTAN", {120, 120, 120}},
-    {"15", "MAI", {248, 168, 168}},      {"13", "TATSUMAKI", {64, 160, 160}},
+    {"01", "CLOTILDE", kFirstCharacterColour}, {"02", "CHANOIR", {72, 64, 96}},
+    {"03", "GAMECHU", {96, 168, 96}},          {"04", "TORABEL", {232, 160, 64}},
+    {"05", "MARCH", {232, 128, 176}},          {"06", "RIN", {96, 176, 232}},
+    {"07", "HORAK", {128, 80, 160}},           {"08", "HUMMING", {240, 216, 96}},
+    {"14", "MORTAN", {120, 120, 120}},         {"15", "MAI", {248, 168, 168}},
+    {"13", "TATSUMAKI", {64, 160, 160}},
 };
 
 // 20 frames of 88 x 88 in 10 columns and 2 rows: a face that talks and blinks,
@@ -237,7 +237,7 @@ const Character kCharacters[] = {
 // the top corners.
 Canvas FaceSheet(const Character& ch, bool losing) {
     Canvas k(880, 176, ch.colour);
-    const Rgb skin = {250, 222, 190}, ink = {48, 32, 32};
+    const Rgb skin = kFaceSkin, ink = kFaceInk;
     for (int f = 0; f < 20; ++f) {
         Canvas cell(88, 88, ch.colour);
         cell.Border(0, 0, 88, 88, 2, Shade(ch.colour, 60));
@@ -331,7 +331,7 @@ Canvas TitleDecor() {
 
 Canvas TitleLogo() {
     Canvas k(640, 200, kBlack, 0);
-    k.Label(320, 100, "PLINOA", 12, {255, 240, 160}, {96, 48, 16});
+    k.Label(320, 100, "PLINOA", 12, kTitleLettering, {96, 48, 16});
     return k;
 }
 
@@ -356,7 +356,7 @@ Canvas MenuItem(const std::string& word, Rgb c) {
 // Full-screen frame: a title bar and translucent panels; the rest is clear.
 Canvas ScreenFrame(const std::string& title, const std::vector<std::vector<int>>& panels) {
     Canvas k(640, 480, kBlack, 0);
-    k.Fill(0, 0, 640, 36, {32, 32, 72});
+    k.Fill(0, 0, 640, 36, kScreenTitleBar);
     k.Fill(0, 36, 640, 2, kFrame);
     k.Text(14, 8, title, 3, kWhite);
     for (const auto& p : panels) {
@@ -376,7 +376,7 @@ Canvas CharaSelectFrame() {
 // per player, one for the battle time and one for the menu.
 Canvas Result2PFrame() {
     Canvas k(640, 480, kBlack, 0);
-    k.Fill(0, 0, 640, 64, {32, 32, 72});
+    k.Fill(0, 0, 640, 64, kScreenTitleBar);
     k.Fill(0, 64, 640, 2, kFrame);
     k.Text(526, 8, "RESULT", 2, kFrame);
     for (const std::vector<int>& p : std::vector<std::vector<int>>{
@@ -447,24 +447,39 @@ struct Track {
     Tune tune;
 };
 
+// A built-in track of the music table: the file the menu previews (the same as
+// the play scenes' but for 16, which only the menu plays), looping where the
+// menu loops it.
+Track BuiltIn(int number, const Tune& tune) {
+    const MusicTrack& t = kMusicTracks[number - 1];
+    return {MenuFileOf(t), MenuLoopStartOf(t), tune};
+}
+
+// A custom slot 1..5 under the play scenes' name, at the placeholder's own loop start.
+Track Own(int slot, const Tune& tune) {
+    const int number = BGM_CUSTOM_FIRST + slot - 1;
+    return {kMusicTracks[number - 1].file, kCustomLoopStartsMs[slot - 1], tune};
+}
+
+// In the order of their files: the place in this list is the Ogg stream's serial.
 const Track kTracks[] = {
-    {kBgm + "mainbgm_01.ogg", 34050, {57, false, 132, 0}},
-    {kBgm + "mainbgm_02.ogg", 13333, {60, false, 120, 1}},
-    {kBgm + "mainbgm_03.ogg", 3075, {62, true, 140, 2}},
-    {kBgm + "mainbgm_04.ogg", 2770, {55, false, 112, 3}},
-    {kBgm + "mainbgm_05.ogg", 4350, {64, true, 126, 0}},
-    {kBgm + "mainbgm_06.ogg", 5045, {59, false, 136, 1}},
-    {kBgm + "mainbgm_07.ogg", 24757, {53, true, 100, 2}},
-    {kBgm + "mainbgm_12.ogg", 14150, {61, false, 144, 3}},
-    {kBgm + "mainbgm_13.ogg", 37300, {56, true, 150, 0}},
-    {kBgm + "mainbgm_14.ogg", 9580, {60, false, 116, 2}},
-    {kBgm + "menubgm.ogg", 0, {65, false, 108, 1}},
-    {kBgm + "SelectBgm.ogg", 0, {58, false, 124, 3}},
-    {"OreBgm/OreBgm_1.ogg", kCustomLoopStartsMs[0], {48, false, 120, 0}},
-    {"OreBgm/OreBgm_2.ogg", kCustomLoopStartsMs[1], {50, true, 120, 1}},
-    {"OreBgm/OreBgm_3.ogg", kCustomLoopStartsMs[2], {52, false, 120, 2}},
-    {"OreBgm/OreBgm_4.ogg", kCustomLoopStartsMs[3], {54, true, 120, 3}},
-    {"OreBgm/OreBgm_5.ogg", kCustomLoopStartsMs[4], {56, false, 120, 0}},
+    BuiltIn(1, {57, false, 132, 0}),
+    BuiltIn(2, {60, false, 120, 1}),
+    BuiltIn(3, {62, true, 140, 2}),
+    BuiltIn(4, {55, false, 112, 3}),
+    BuiltIn(5, {64, true, 126, 0}),
+    BuiltIn(6, {59, false, 136, 1}),
+    BuiltIn(7, {53, true, 100, 2}),
+    BuiltIn(8, {61, false, 144, 3}),                 // mainbgm_12
+    BuiltIn(10, {56, true, 150, 0}),                 // mainbgm_13
+    BuiltIn(9, {60, false, 116, 2}),                 // mainbgm_14
+    {kBgm + "menubgm.ogg", 0, {65, false, 108, 1}},  // the menu's own music, looped from its start
+    BuiltIn(BGM_NONE, {58, false, 124, 3}),          // SelectBgm
+    Own(1, {48, false, 120, 0}),
+    Own(2, {50, true, 120, 1}),
+    Own(3, {52, false, 120, 2}),
+    Own(4, {54, true, 120, 3}),
+    Own(5, {56, false, 120, 0}),
 };
 
 // ---- The set ------------------------------------------------------------
@@ -494,7 +509,7 @@ std::vector<Asset> Build() {
     pic(kIf + "ScoreBoard.png", ScoreBoard);
     pic(kIf + "FaceBack.png", [] { return Canvas(98, 126, {40, 44, 72}); });
     pic(kIf + "FaceFrame.png", [] { return Framed(98, 126, 5); });
-    pic(kIf + "HP_G.png", [] { return HpGauge({48, 200, 72}); });
+    pic(kIf + "HP_G.png", [] { return HpGauge(kHpGreen); });
     pic(kIf + "HP_Y.png", [] { return HpGauge({240, 208, 32}); });
     pic(kIf + "WatchBoard.png", [] { return Panel(120, 34); });
     pic(kIf + "Counter_S.png", [] { return Counter(9, "", {208, 64, 64}); });
@@ -539,33 +554,33 @@ std::vector<Asset> Build() {
     pic(kBg + "Result2P.png", Result2PFrame);
 
     static const WordPicture kItems[] = {
-        {"Menu_1PPlay", "1P PLAY", {56, 104, 216}},
-        {"Menu_2PPlay", "2P PLAY", {208, 64, 64}},
-        {"Menu_HowToPlay", "HOW TO PLAY", {40, 160, 176}},
-        {"Menu_Option", "OPTION", {200, 168, 32}},
-        {"Menu_Record", "RECORD", {56, 160, 72}},
-        {"Menu_Back_Y", "BACK", {200, 168, 32}},
-        {"Menu_Back_B", "BACK", {56, 104, 216}},
-        {"Menu_Back_R", "BACK", {208, 64, 64}},
-        {"Menu_Exit", "EXIT", {112, 112, 128}},
-        {"Menu_Endress", "ENDLESS", {56, 104, 216}},
-        {"Menu_ScoreAttack", "SCORE ATTACK", {56, 104, 216}},
-        {"Menu_Story", "STORY", {56, 104, 216}},
-        {"Menu_Practice", "PRACTICE", {56, 104, 216}},
-        {"Menu_Survival", "SURVIVAL", {56, 104, 216}},
-        {"Menu_VSCom", "VS COM", {208, 64, 64}},
-        {"Menu_VS2P", "VS 2P", {208, 64, 64}},
-        {"Menu_VS2P_not", "VS 2P", {112, 112, 128}},
-        {"Menu_SoundTest", "SOUND TEST", {200, 168, 32}},
-        {"Menu_Size", "SCREEN SIZE", {200, 168, 32}},
-        {"Menu_Button", "BUTTON", {200, 168, 32}},
-        {"Menu_Frame", "FRAME RATE", {200, 168, 32}},
-        {"Menu_Delete", "DELETE RECORDS", {200, 168, 32}},
-        {"Menu_AdvRule", "ABILITIES", {56, 104, 216}},
-        {"Menu_BGM", "BGM", {56, 104, 216}},
-        {"Menu_Ojama", "ATTACK", {56, 104, 216}},
-        {"Menu_Block", "BLOCK", {56, 104, 216}},
-        {"Menu_Play", "PLAY", {208, 64, 64}},
+        {"Menu_1PPlay", "1P PLAY", kPlateBlue},
+        {"Menu_2PPlay", "2P PLAY", kPlateRed},
+        {"Menu_HowToPlay", "HOW TO PLAY", kPlateCyan},
+        {"Menu_Option", "OPTION", kPlateYellow},
+        {"Menu_Record", "RECORD", kPlateGreen},
+        {"Menu_Back_Y", "BACK", kPlateYellow},
+        {"Menu_Back_B", "BACK", kPlateBlue},
+        {"Menu_Back_R", "BACK", kPlateRed},
+        {"Menu_Exit", "EXIT", kPlateGrey},
+        {"Menu_Endress", "ENDLESS", kPlateBlue},
+        {"Menu_ScoreAttack", "SCORE ATTACK", kPlateBlue},
+        {"Menu_Story", "STORY", kPlateBlue},
+        {"Menu_Practice", "PRACTICE", kPlateBlue},
+        {"Menu_Survival", "SURVIVAL", kPlateBlue},
+        {"Menu_VSCom", "VS COM", kPlateRed},
+        {"Menu_VS2P", "VS 2P", kPlateRed},
+        {"Menu_VS2P_not", "VS 2P", kPlateGrey},
+        {"Menu_SoundTest", "SOUND TEST", kPlateYellow},
+        {"Menu_Size", "SCREEN SIZE", kPlateYellow},
+        {"Menu_Button", "BUTTON", kPlateYellow},
+        {"Menu_Frame", "FRAME RATE", kPlateYellow},
+        {"Menu_Delete", "DELETE RECORDS", kPlateYellow},
+        {"Menu_AdvRule", "ABILITIES", kPlateBlue},
+        {"Menu_BGM", "BGM", kPlateBlue},
+        {"Menu_Ojama", "ATTACK", kPlateBlue},
+        {"Menu_Block", "BLOCK", kPlateBlue},
+        {"Menu_Play", "PLAY", kPlateRed},
     };
     for (const WordPicture& it : kItems) pic(kMenu + it.file + ".png", [it] { return MenuItem(it.word, it.ink); });
     pic(kMenu + "TextBoard.png", [] { return Translucent(640, 120); });

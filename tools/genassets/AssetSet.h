@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/genassets/Canvas.h"
+#include "tools/genassets/Colours.h"
 
 namespace genassets {
 
@@ -18,8 +19,6 @@ struct Asset {
     std::function<std::vector<float>()> samples;  // Sound and Music
 };
 
-// Block colours 1..5 in slot order B, R, W, G, Y.
-inline constexpr Rgb kBlockColours[5] = {{48, 96, 232}, {224, 48, 48}, {232, 232, 232}, {48, 184, 64}, {240, 208, 32}};
 // Every normal block picture shows its plain colour at this pixel and the four
 // rows above and below it, whatever its pattern, so a screenshot can tell the
 // colour of a board cell while the stack rises a little.
@@ -36,16 +35,6 @@ inline constexpr WordPicture kBanners[] = {
     {"Text_Lose.png", "LOSE", {128, 160, 255}},        {"Text_Pause.png", "PAUSE", {255, 255, 255}},
     {"Text_TimeUp.png", "TIME UP", {255, 160, 64}},
 };
-// The colour of the play scenes' timer and countdown digits ("Num_B.png").
-inline constexpr Rgb kTimerDigitInk = {96, 160, 255};
-// The chain pop-up's points are drawn in this colour.
-inline constexpr Rgb kPopupDigitInk = {255, 255, 200};
-// The score's and the chain pop-up's count ("Num_R.png").
-inline constexpr Rgb kScoreDigitInk = {240, 72, 72};
-// A portrait's number and name are in this colour, and nothing else of it is.
-inline constexpr Rgb kPortraitLettering = {255, 255, 255};
-// The logo picture's plain backdrop colour.
-inline constexpr Rgb kLogoBackdrop = {64, 128, 192};
 
 // Loop starts of the placeholder tracks "OreBgm/OreBgm_1.ogg" to "_5.ogg", in
 // ms; each track plays an intro of that length once, then loops the rest.

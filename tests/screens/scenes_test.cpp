@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <typeinfo>
@@ -10,7 +11,8 @@
 
 namespace {
 
-constexpr int kZ = 44, kUp = 200, kDown = 208;
+// The debug list runs from the logo to the last id of the scene names.
+constexpr int kLastScene = int(sizeof kSceneNames / sizeof kSceneNames[0]) - 1;
 
 // A scene wired to its own id, input and fade, as the factory would.
 class Scenes : public GameFolder {
@@ -72,7 +74,7 @@ TEST_F(Scenes, LogoTakesAOnlyAtFullBrightness) {
             Keys({});
             logo.Update();
         }
-        Keys({kZ});
+        Keys({KEY_Z});
         logo.Update();
         EXPECT_EQ(sceneId == SCENE_TITLE, c.accepted) << c.pressAt;
     }
@@ -82,11 +84,11 @@ TEST_F(Scenes, LogoIgnoresAWhileFadingOut) {
     C_Logo logo;
     Wire(logo, SCENE_LOGO);
     for (int update = 1; update <= 60; ++update) {
-        Keys(update == 55 ? std::initializer_list<int>{kZ} : std::initializer_list<int>{});
+        Keys(update == 55 ? std::initializer_list<int>{KEY_Z} : std::initializer_list<int>{});
         logo.Update();
     }
     const int level = logo.fadeLevel;
-    Keys({kZ});
+    Keys({KEY_Z});
     logo.Update();
     EXPECT_EQ(logo.fadeLevel, level - 5);
     EXPECT_EQ(sceneId, SCENE_TITLE);
@@ -118,43 +120,46 @@ TEST_F(Scenes, DebugCursorRepeat) {
     C_Debug debug;
     Wire(debug, SCENE_DEBUG);
     EXPECT_EQ(fade.brightness, 255);
+    // Held long enough to reach the last scene: a step at frames 1, 21, 24, 27 ...
+    const int hold = std::max(60, 21 + 3 * (kLastScene - 3) + 12);
     std::vector<int> cursorAt;
-    for (int frame = 1; frame <= 60; ++frame) {
-        Keys({kDown});
+    for (int frame = 1; frame <= hold; ++frame) {
+        Keys({KEY_DOWN});
         debug.Update();
         cursorAt.push_back(debug.cursor);
     }
     struct Expect {
-        int frame, cursor;
-    } expected[] = {{1, 2}, {20, 2}, {21, 3}, {23, 3}, {24, 4}, {27, 5}, {42, 10}, {45, 11}, {48, 12}, {60, 12}};
-    for (const Expect& e : expected) EXPECT_EQ(cursorAt[e.frame - 1], e.cursor) << e.frame;
+        int frame, cursor;  // where the cursor would be without an end to the list
+    } expected[] = {{1, 2},  {20, 2},  {21, 3},  {23, 3},  {24, 4},
+                    {27, 5}, {42, 10}, {45, 11}, {48, 12}, {hold, 3 + (hold - 21) / 3}};
+    for (const Expect& e : expected) EXPECT_EQ(cursorAt[e.frame - 1], std::min(e.cursor, kLastScene)) << e.frame;
 
     Keys({});
     debug.Update();
-    Keys({kDown});
+    Keys({KEY_DOWN});
     debug.Update();
-    EXPECT_EQ(debug.cursor, 1);  // a fresh press at 12 wraps
+    EXPECT_EQ(debug.cursor, 1);  // a fresh press at the last wraps
 
-    Keys({kUp});
+    Keys({KEY_UP});
     debug.Update();
-    EXPECT_EQ(debug.cursor, 12);  // and up wraps back on its first frame
+    EXPECT_EQ(debug.cursor, kLastScene);  // and up wraps back on its first frame
     for (int frame = 2; frame <= 21; ++frame) {
-        Keys({kUp});
+        Keys({KEY_UP});
         debug.Update();
     }
-    EXPECT_EQ(debug.cursor, 11);
+    EXPECT_EQ(debug.cursor, kLastScene - 1);
 
-    Keys({kUp, kDown});
+    Keys({KEY_UP, KEY_DOWN});
     debug.Update();
     Keys({});
     debug.Update();
-    Keys({kUp, kDown});
+    Keys({KEY_UP, KEY_DOWN});
     debug.Update();
-    EXPECT_EQ(debug.cursor, 10);  // up wins when both are held
+    EXPECT_EQ(debug.cursor, kLastScene - 2);  // up wins when both are held
 }
 
-// Every scene from the logo to EXIT on its own line, the entry of id n at
-// y 40 + 20n, and the cursor sign on the chosen one.
+// Every scene from the logo to the last of the scene names on its own line,
+// the entry of id n at y 40 + 20n, and the cursor sign on the chosen one.
 TEST_F(Scenes, DebugListsEveryScene) {
     C_Debug debug;
     Wire(debug, SCENE_DEBUG);
@@ -166,14 +171,17 @@ TEST_F(Scenes, DebugListsEveryScene) {
     std::vector<std::tuple<int, int, std::string>> drawn;
     for (const auto& e : kit_test::Log())
         if (e.op == "DrawText") drawn.emplace_back(e.x, e.y, e.text);
-    const std::vector<std::tuple<int, int, std::string>> expected = {
-        {0, 0, "デバッグ画面"},    {30, 30, "シーン選択"},      {60, 60, "ロゴ"},
-        {60, 80, "タイトル"},      {60, 100, "メニュー"},       {60, 120, "キャラ選択"},
-        {60, 140, "ストーリー"},   {60, 160, "１人プレイ"},     {60, 180, "２人対戦"},
-        {60, 200, "結果画面"},     {60, 220, "ゲームオーバー"}, {60, 240, "遊び方"},
-        {60, 260, "エンディング"}, {60, 280, "EXIT"},           {30, 220, "◇"},
-    };
+    std::vector<std::tuple<int, int, std::string>> expected = {{0, 0, "デバッグ画面"}, {30, 30, "シーン選択"}};
+    for (const SceneName& s : kSceneNames)
+        if (s.id != SCENE_DEBUG) expected.emplace_back(60, 40 + 20 * s.id, s.shown);
+    expected.emplace_back(30, 220, "◇");
     EXPECT_EQ(drawn, expected);
+
+    // The game's scenes go by these names.
+    const char* const names[] = {"ロゴ",     "タイトル", "メニュー",       "キャラ選択", "ストーリー",   "１人プレイ",
+                                 "２人対戦", "結果画面", "ゲームオーバー", "遊び方",     "エンディング", "EXIT"};
+    for (int id = SCENE_LOGO; id <= SCENE_EXIT; ++id)
+        EXPECT_EQ(std::string(kSceneNames[id].shown), names[id - 1]) << id;
 }
 
 TEST_F(Scenes, DebugAStartsTheHighlightedScene) {
@@ -182,7 +190,7 @@ TEST_F(Scenes, DebugAStartsTheHighlightedScene) {
     debug.cursor = 7;
     Keys({});
     EXPECT_FALSE(debug.Update());
-    Keys({kZ});
+    Keys({KEY_Z});
     EXPECT_TRUE(debug.Update());
     EXPECT_EQ(sceneId, 7);
 }
@@ -198,7 +206,7 @@ TEST_F(Scenes, PlaceholdersLeadBackToTheDebugScene) {
         Keys({});
         EXPECT_FALSE(scene->Update());
         EXPECT_EQ(sceneId, id);
-        Keys({kZ});
+        Keys({KEY_Z});
         EXPECT_TRUE(scene->Update());
         EXPECT_EQ(sceneId, SCENE_DEBUG);
     }
@@ -207,7 +215,7 @@ TEST_F(Scenes, PlaceholdersLeadBackToTheDebugScene) {
 TEST_F(Scenes, ExitSceneAsksForNothingKnown) {
     C_Exit exit;
     Wire(exit, SCENE_EXIT);
-    Keys({kZ});
+    Keys({KEY_Z});
     EXPECT_FALSE(exit.Update());
     EXPECT_EQ(sceneId, -1);
     EXPECT_EQ(typeid(*CreateScene(sceneId)), typeid(C_Debug));

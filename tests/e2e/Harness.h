@@ -159,7 +159,10 @@ Screen Unscaled(const Screen& whole);
 // A test with an X server of its own and one copied game folder, removed afterwards.
 class OneGameTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(x_.Ok()) << "Xvfb did not start"; }
+    OneGameTest() = default;
+    // On a screen of this size, with a window manager when asked for.
+    OneGameTest(int width, int height, bool windowManager) : x_(width, height, windowManager) {}
+    void SetUp() override { ASSERT_TRUE(x_.Ok()) << "Xvfb or its window manager did not start"; }
     void TearDown() override {
         if (!folder_.empty()) e2e::Run({"rm", "-rf", folder_});
     }

@@ -43,16 +43,9 @@ Check OptionsShown(bool fullScreen) {
 
 bool Black(Rgb c) { return c.r <= 8 && c.g <= 8 && c.b <= 8; }
 
-class FullScreen : public ::testing::TestWithParam<Case> {
+class FullScreen : public OneGameTest, public ::testing::WithParamInterface<Case> {
 protected:
-    FullScreen() : x_(kScreenW, kScreenH, GetParam().windowManager) {}
-    void SetUp() override { ASSERT_TRUE(x_.Ok()) << "Xvfb or its window manager did not start"; }
-    void TearDown() override {
-        if (!folder_.empty()) e2e::Run({"rm", "-rf", folder_});
-    }
-
-    e2e::Xserver x_;
-    std::string folder_;
+    FullScreen() : OneGameTest(kScreenW, kScreenH, GetParam().windowManager) {}
 };
 
 TEST_P(FullScreen, TheWholePictureOnTheWholeScreenThenInTheWindowAgain) {

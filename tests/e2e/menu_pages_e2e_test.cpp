@@ -28,18 +28,11 @@ std::string OptionLine(int fullscreen, int showFps, int level) {
            std::to_string(OptionCheck(level)) + " \r\n";
 }
 
-class MenuPages : public ::testing::Test {
+class MenuPages : public e2e::OneGameTest {
 protected:
     // A screen larger than the window, so full screen shows in the window's
     // size, and a window manager to carry the switch out.
-    MenuPages() : x_(800, 600, true) {}
-    void SetUp() override { ASSERT_TRUE(x_.Ok()) << "Xvfb or its window manager did not start"; }
-    void TearDown() override {
-        if (!folder_.empty()) e2e::Run({"rm", "-rf", folder_});
-    }
-
-    e2e::Xserver x_;
-    std::string folder_;
+    MenuPages() : OneGameTest(800, 600, true) {}
 };
 
 TEST_F(MenuPages, OptionsFrameRateFullScreenAndEraseThenTheRecordsShowItAndTheFilesKeepIt) {

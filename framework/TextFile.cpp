@@ -113,24 +113,6 @@ bool FollowableText(const Fd& link, const struct stat& st, std::string& text) {
     return true;
 }
 
-// The place that a link's text names, relative to the link's folder: the
-// folder of the text open (the kernel follows the links on its way there, as
-// for any path the player wrote), its last component a name not yet followed.
-bool PlaceOfText(int linkFolder, std::string text, Place& out) {
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    const size_t slash = text.find_last_of('/');
-    if (slash == std::string::npos) {
-        out.folder = Fd(fcntl(linkFolder, F_DUPFD_CLOEXEC, 0));
-        out.name = text;
-    } else {
-        const std::string folder = slash == 0 ? "/" : text.substr(0, slash);
-        out.folder = Fd(openat(linkFolder, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        out.name = text.substr(slash + 1);
-    }
-    if (out.name.empty()) out.name = ".";
-    return bool(out.folder);
-}
-
 // What stands under a name, opened itself (never followed) and looked at.
 Fd OpenNode(int folder, const std::string& name, struct stat& st) {
     Fd node(openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -138,25 +120,58 @@ Fd OpenNode(int folder, const std::string& name, struct stat& st) {
     return node;
 }
 
-// The folder under a name, through links only where the saver may follow them.
-Fd OpenFolder(Place at) {
-    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+bool PlaceOfText(int linkFolder, std::string text, Place& out, int& links);
+
+// The folder under a name, through links only where the saver may follow
+// them. links counts down what one lookup may still follow, as the kernel's
+// bound does, so that links that name each other end.
+Fd OpenFolder(Place at, int& links) {
+    for (;;) {
         struct stat st;
         Fd node = OpenNode(at.folder.Get(), at.name, st);
         if (!node) return Fd();
         if (S_ISDIR(st.st_mode)) return node;
         std::string text;
         Place next;
-        if (!S_ISLNK(st.st_mode) || !FollowableText(node, st, text) || !PlaceOfText(at.folder.Get(), text, next))
+        if (!S_ISLNK(st.st_mode) || links-- <= 0 || !FollowableText(node, st, text) ||
+            !PlaceOfText(at.folder.Get(), text, next, links))
             return Fd();
         at = std::move(next);
     }
-    return Fd();
+}
+
+// The place that a link's text names, relative to the link's folder: the
+// folder of the text walked one component at a time as a save's own path is
+// (a link on the way is followed only where the saver may follow it; ".." is
+// the parent of the folder reached, as for the kernel), its last component a
+// name not yet followed.
+bool PlaceOfText(int linkFolder, std::string text, Place& out, int& links) {
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    Fd folder(text[0] == '/' ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : fcntl(linkFolder, F_DUPFD_CLOEXEC, 0));
+    const size_t last = text.find_last_of('/');
+    size_t begin = 0;
+    for (size_t slash; folder && last != std::string::npos && begin <= last; begin = slash + 1) {
+        slash = text.find('/', begin);
+        const std::string name = text.substr(begin, slash - begin);
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {  // never a link
+            folder = Fd(openat(folder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            continue;
+        }
+        Place step;
+        step.folder = std::move(folder);
+        step.name = name;
+        folder = OpenFolder(std::move(step), links);
+    }
+    out.folder = std::move(folder);
+    out.name = last == std::string::npos ? text : text.substr(last + 1);
+    if (out.name.empty()) out.name = ".";
+    return bool(out.folder);
 }
 
 // The folder of a save file's host path, walked one component at a time, and
 // the file's name in it.
-bool OpenSaveFolder(const std::string& hostPath, Place& out) {
+bool OpenSaveFolder(const std::string& hostPath, Place& out, int& links) {
     Fd folder(open(hostPath[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     size_t begin = 0;
     for (size_t slash; folder && (slash = hostPath.find('/', begin)) != std::string::npos; begin = slash + 1) {
@@ -164,7 +179,7 @@ bool OpenSaveFolder(const std::string& hostPath, Place& out) {
         Place step;
         step.folder = std::move(folder);
         step.name = hostPath.substr(begin, slash - begin);
-        folder = OpenFolder(std::move(step));
+        folder = OpenFolder(std::move(step), links);
     }
     out.folder = std::move(folder);
     out.name = hostPath.substr(begin);
@@ -177,18 +192,18 @@ enum class Found { FILE, NOTHING, REFUSED };
 // where the saver may follow them; NOTHING only when nothing stands under the
 // save's own name (a link that points nowhere is a file that does not open).
 // place ends as the file's folder and its name there.
-Found FindFile(Place& place, Fd& node, struct stat& st) {
-    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+Found FindFile(Place& place, Fd& node, struct stat& st, int& links) {
+    for (bool atTheName = true;; atTheName = false) {
         node = OpenNode(place.folder.Get(), place.name, st);
-        if (!node) return hop == 0 && errno == ENOENT ? Found::NOTHING : Found::REFUSED;
+        if (!node) return atTheName && errno == ENOENT ? Found::NOTHING : Found::REFUSED;
         if (S_ISREG(st.st_mode)) return Found::FILE;
         std::string text;
         Place next;
-        if (!S_ISLNK(st.st_mode) || !FollowableText(node, st, text) || !PlaceOfText(place.folder.Get(), text, next))
+        if (!S_ISLNK(st.st_mode) || links-- <= 0 || !FollowableText(node, st, text) ||
+            !PlaceOfText(place.folder.Get(), text, next, links))
             return Found::REFUSED;
         place = std::move(next);
     }
-    return Found::REFUSED;
 }
 
 // The file that was looked at, open for writing: opening it proves that the
@@ -347,10 +362,11 @@ bool WriteFileReplacing(const char* path, const std::string& bytes) {
     KeepRunningOnFileSizeLimit();
     const std::string hostPath = ToHostPath(path);
     Place place;
-    if (hostPath.empty() || !OpenSaveFolder(hostPath, place)) return false;
+    int links = kMaxLinks;
+    if (hostPath.empty() || !OpenSaveFolder(hostPath, place, links)) return false;
     Fd node;
     struct stat looked;
-    const Found found = FindFile(place, node, looked);
+    const Found found = FindFile(place, node, looked, links);
     if (found == Found::REFUSED) return false;
     const int folder = place.folder.Get();
     if (found == Found::NOTHING) {
@@ -388,7 +404,8 @@ bool CreateFileOnce(const char* path, const std::string& bytes) {
     KeepRunningOnFileSizeLimit();
     const std::string hostPath = ToHostPath(path);
     Place place;
-    if (hostPath.empty() || !OpenSaveFolder(hostPath, place)) return false;
+    int links = kMaxLinks;
+    if (hostPath.empty() || !OpenSaveFolder(hostPath, place, links)) return false;
     const int folder = place.folder.Get();
     struct stat st;
     if (fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return false;

@@ -255,12 +255,16 @@ public:
     NewFile& operator=(const NewFile&) = delete;
 
     Made Make(const std::string& bytes, const struct stat* like) {
-        if (HaveFdPaths()) fd_ = Fd(openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        // One that takes an old file's owner and mode is the saver's alone
+        // until it does, as a file of mkstemp is: under a fresh name, anyone
+        // of the folder's group could open it in between.
+        const mode_t mode = like ? 0600 : 0666;
+        if (HaveFdPaths()) fd_ = Fd(openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         if (!fd_ && (!HaveFdPaths() || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
             // No unnamed files here.
             for (int i = 0; i < kFreshTries && !fd_; ++i) {
                 const std::string name = FreshName(forName_);
-                fd_ = Fd(openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+                fd_ = Fd(openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
                 if (fd_) named_ = name;
                 else if (errno != EEXIST) break;
             }

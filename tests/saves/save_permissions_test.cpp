@@ -6,7 +6,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sched.h>
+#include <sys/fanotify.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -125,8 +127,8 @@ std::vector<SaveFile> SaveFiles() {
 
 // What the child reports: 1 when the options fell back in memory, 0 when they
 // stayed as set.
-int SaveInChild(const SaveFile& f) {
-    umask(022);
+int SaveInChild(const SaveFile& f, mode_t mask = 022) {
+    umask(mask);
     f.save();
     const bool fellBack = optionData.fullscreen == 0 && optionData.showFps == 1;
     return f.onFailure == Fallback::OPTIONS_IN_MEMORY && fellBack ? 1 : 0;
@@ -587,6 +589,98 @@ bool WithoutProcAsPlayer() {
            setuid(uid_t(kPlayer.uid)) == 0;
 }
 
+// The files opened in a folder while this lives, each with its mode at the
+// moment it was opened: a process of the superuser's holds every open there
+// until it has looked at the file, so no moment between the open and the
+// opener's next step goes unseen.
+class OpenWatch {
+public:
+    struct Opened {
+        std::string name;  // "#<inode> (deleted)" for an unnamed file
+        int mode;
+    };
+    explicit OpenWatch(const std::string& folder) {
+        int ready[2], results[2], stop[2];
+        if (pipe(ready) != 0 || pipe(results) != 0 || pipe(stop) != 0) return;
+        watcher_ = fork();
+        if (watcher_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            close(ready[0]);
+            close(results[0]);
+            close(stop[1]);
+            const int fan = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+            if (fan < 0 ||
+                fanotify_mark(fan, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, folder.c_str()) != 0 ||
+                write(ready[1], "w", 1) != 1)
+                _exit(1);
+            for (;;) {
+                pollfd fds[2] = {{fan, POLLIN, 0}, {stop[0], POLLIN, 0}};
+                if (poll(fds, 2, -1) < 0) {
+                    if (errno == EINTR) continue;
+                    _exit(1);
+                }
+                if (!(fds[0].revents & POLLIN)) break;  // stopped, and nothing waits
+                alignas(fanotify_event_metadata) char buf[4096];
+                const ssize_t n = read(fan, buf, sizeof buf);
+                if (n <= 0) _exit(1);
+                auto* event = reinterpret_cast<fanotify_event_metadata*>(buf);
+                for (ssize_t left = n; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                    struct stat st {};
+                    char path[512];
+                    const std::string fd = "/proc/self/fd/" + std::to_string(event->fd);
+                    const ssize_t len = readlink(fd.c_str(), path, sizeof path - 1);
+                    path[len > 0 ? len : 0] = 0;
+                    if (fstat(event->fd, &st) == 0 && S_ISREG(st.st_mode))
+                        dprintf(results[1], "%o %s\n", unsigned(st.st_mode & 07777), BaseName(path).c_str());
+                    const fanotify_response allow{event->fd, FAN_ALLOW};
+                    if (write(fan, &allow, sizeof allow) != ssize_t(sizeof allow)) _exit(1);
+                    close(event->fd);
+                }
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(results[1]);
+        close(stop[0]);
+        results_ = results[0];
+        stop_ = stop[1];
+        char c = 0;
+        ready_ = watcher_ > 0 && read(ready[0], &c, 1) == 1;
+        close(ready[0]);
+    }
+    ~OpenWatch() { Stop(); }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    bool Ready() const { return ready_; }
+
+    // What was opened until now; nothing more is watched.
+    std::vector<Opened> Stop() {
+        std::vector<Opened> opened;
+        if (stop_ < 0) return opened;
+        close(stop_);
+        stop_ = -1;
+        std::string lines;
+        char buf[4096];
+        for (ssize_t n; (n = read(results_, buf, sizeof buf)) != 0;)
+            if (n > 0) lines.append(buf, size_t(n));
+            else if (errno != EINTR) break;
+        close(results_);
+        if (watcher_ > 0) waitpid(watcher_, nullptr, 0);
+        for (size_t begin = 0, end; (end = lines.find('\n', begin)) != std::string::npos; begin = end + 1) {
+            const size_t space = lines.find(' ', begin);
+            opened.push_back(
+                {lines.substr(space + 1, end - space - 1), int(std::stoi(lines.substr(begin), nullptr, 8))});
+        }
+        return opened;
+    }
+
+private:
+    pid_t watcher_ = -1;
+    int results_ = -1, stop_ = -1;
+    bool ready_ = false;
+};
+
 // Where the new content lands.
 enum class Lands { AT_THE_NAME, WHERE_THE_LINK_POINTS, NOWHERE };
 
@@ -600,6 +694,8 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
         Lands lands;
         bool savesAsSuperuser = false;  // the player is the superuser: the scene is all the superuser's
         bool withoutProc = false;       // the save cannot name descriptors, so it makes no unnamed file
+        mode_t umask = 022;
+        bool watched = false;  // every file opened in the landing's folder is looked at as it is opened
     };
     const auto elsewhere = [](const SaveFile& f) { return "Elsewhere/" + BaseName(f.path); };
     // Another user's link to a file of the player's, in a save folder that user may write.
@@ -651,7 +747,68 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
             return setrlimit(RLIMIT_FSIZE, &limit) == 0;
         };
     };
+    // The saver's own link, at the save's name or as the save folder, into a
+    // folder of a group's (group-writable, no sticky bit) through its folder
+    // "area", which another user of the group has swapped for his own link to
+    // a private folder of the saver's that holds what the link's text names.
+    const std::string gameFolder = std::filesystem::canonical(std::filesystem::current_path()).string();
+    const auto swappedArea = [&](Ids saver, bool atTheName) {
+        return [&, saver, atTheName](const SaveFile& f, Scene& s) {
+            const Ids other = saver.uid == 0 ? kOther : kOtherInPlayersGroup;
+            // The superuser's by a whole path, the player's relative to the link.
+            const std::string area = saver.uid == 0 ? gameFolder + "/Shared/area/" : "../Shared/area/";
+            s.Folder("Shared", {kRoot.uid, other.gid}, 0775);
+            s.Link("Shared/area", other, "../Home/private");
+            s.Folder("Home", saver, 0755);
+            s.Folder("Home/private", saver, 0700);
+            const std::string held = "Home/private/" + std::string(atTheName ? BaseName(f.path) : f.path);
+            if (atTheName) {
+                s.Folder(f.folder, saver, 0755);
+                s.Link(f.path, saver, area + BaseName(f.path));
+            } else {
+                s.Folder("Home/private/" + std::string(f.folder), saver, 0755);
+                s.Link(f.folder, saver, area.substr(saver.uid == 0 ? 0 : 3) + f.folder);
+            }
+            if (f.onlyCreated) s.Nothing(held);
+            else s.File(held, saver, 0600, mine);
+        };
+    };
+    // The player's file of mode 0600 in a folder of the group's that gives
+    // new files its group.
+    const auto privateInGroupsFolder = [&](const SaveFile& f, Scene& s) {
+        s.Folder(f.folder, {kRoot.uid, kPlayer.gid}, 02770);
+        if (f.onlyCreated) s.Nothing(f.path);
+        else s.File(f.path, kPlayer, 0600, f.oldBytes);
+    };
     const Situation situations[] = {
+        // Links on the way of a link's text are followed as those at the save's name are.
+        {"the player's link into a group's folder whose folder on the way is another user's link", true,
+         swappedArea(kPlayer, true), nullptr, Lands::NOWHERE},
+        {"the superuser's link into a group's folder whose folder on the way is another user's link", true,
+         swappedArea(kRoot, true), nullptr, Lands::NOWHERE, true},
+        {"the save folder as the player's link through another user's link", true, swappedArea(kPlayer, false), nullptr,
+         Lands::NOWHERE},
+        {"the save folder as the superuser's link through another user's link", true, swappedArea(kRoot, false),
+         nullptr, Lands::NOWHERE, true},
+        // ".." after a link is the parent of where it points, as for the kernel.
+        {"the save folder as the player's link by a whole path through the player's own link and ..", false,
+         [&](const SaveFile& f, Scene& s) {
+             s.Folder("Elsewhere", kPlayer, 0755);
+             s.Folder("Elsewhere/Deeper", kPlayer, 0755);
+             if (f.onlyCreated) s.Nothing(elsewhere(f));
+             else s.File(elsewhere(f), kPlayer, 0640, f.oldBytes);
+             s.Folder("Shared", kPlayer, 0755);
+             s.Link("Shared/area", kPlayer, "../Elsewhere/Deeper");
+             s.Link(f.folder, kPlayer, gameFolder + "/Shared/./area/..");
+         },
+         nullptr, Lands::WHERE_THE_LINK_POINTS},
+        // A new file that takes the old one's mode is nobody else's meanwhile.
+        {"no /proc, the player's private file in a group's folder, umask 002", true, privateInGroupsFolder, nullptr,
+         Lands::AT_THE_NAME, false, true, 002, true},
+        {"no /proc, the player's private file in a group's folder, umask 022", true, privateInGroupsFolder, nullptr,
+         Lands::AT_THE_NAME, false, true, 022, true},
+        {"the player's private file in a group's folder, umask 002", true, privateInGroupsFolder, nullptr,
+         Lands::AT_THE_NAME, false, false, 002, true},
         {"another user's link in a sticky folder that anyone may write", true, othersLink(kRoot, 01777), nullptr,
          Lands::NOWHERE},
         {"another user's link in a folder that the player's group may write", true,
@@ -748,21 +905,31 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
         for (const Situation& situation : situations) {
             if (situation.needsSuperuser && getuid() != 0) continue;
             SCOPED_TRACE(std::string(situation.what) + ", the " + f.name);
-            for (const char* folder : {f.folder, "Home", "Elsewhere"}) {
+            for (const char* folder : {f.folder, "Home", "Elsewhere", "Shared"}) {
                 chmod(folder, 0755);
                 std::filesystem::remove_all(folder);
             }
             Scene scene;
             ASSERT_NO_FATAL_FAILURE(situation.make(f, scene));
             ASSERT_NO_FATAL_FAILURE(scene.Seal());
+            const std::string landing = situation.lands == Lands::AT_THE_NAME             ? f.path
+                                        : situation.lands == Lands::WHERE_THE_LINK_POINTS ? elsewhere(f)
+                                                                                          : "";
+            const std::string landingFolder = landing.substr(0, landing.find_last_of('/'));
+            std::unique_ptr<OpenWatch> watch;
+            if (situation.watched) {
+                watch = std::make_unique<OpenWatch>(landingFolder);
+                ASSERT_TRUE(watch->Ready()) << "no watch on " << landingFolder;
+            }
 
             const child::Result r = child::Run(
                 [&] {
                     if (situation.withoutProc && !WithoutProcAsPlayer()) return 127;
                     if (situation.limit && !situation.limit(f)) return 126;
-                    return SaveInChild(f);
+                    return SaveInChild(f, situation.umask);
                 },
                 !situation.savesAsSuperuser && !situation.withoutProc);
+            const std::vector<OpenWatch::Opened> opened = watch ? watch->Stop() : std::vector<OpenWatch::Opened>{};
             ASSERT_FALSE(r.TimedOut());
             ASSERT_NE(r.code, 125) << "the child could not become an unprivileged user";
             ASSERT_NE(r.code, 126) << "no limit";
@@ -772,21 +939,42 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
             const bool failed = situation.lands == Lands::NOWHERE && !f.onlyCreated;
             EXPECT_EQ(r.errors, f.onFailure == Fallback::BOX && failed ? kSaveBox : "");
             EXPECT_EQ(r.code, f.onFailure == Fallback::OPTIONS_IN_MEMORY && failed ? 1 : 0);
-            const std::string landing = situation.lands == Lands::AT_THE_NAME             ? f.path
-                                        : situation.lands == Lands::WHERE_THE_LINK_POINTS ? elsewhere(f)
-                                                                                          : "";
+            // A first save's new file is the player's, with 0666 less the umask,
+            // in the folder's group where the folder gives its group.
+            const int firstMode = 0666 & ~int(situation.umask);
+            Ids firstOwner = kPlayer;
+            for (const Node& n : scene.Nodes())
+                if (n.path == landingFolder && n.kind == S_IFDIR && (n.mode & S_ISGID)) firstOwner.gid = n.owner.gid;
+            bool firstSave = false;
             for (Node& expected : scene.Nodes())
                 if (expected.path == landing) {
-                    if (expected.kind == 0) expected = {landing, S_IFREG, f.newBytes, kPlayer, 0644};
+                    firstSave = expected.kind == 0;
+                    if (firstSave) expected = {landing, S_IFREG, f.newBytes, firstOwner, firstMode};
                     else if (!f.onlyCreated) expected.content = f.newBytes;
                 }
+            if (situation.watched) {
+                // The new file was the player's alone from the moment it was made
+                // until it took the old file's mode; a first save's had its own.
+                bool sawNewFile = false;
+                for (const OpenWatch::Opened& o : opened) {
+                    const bool isNew = o.name != BaseName(landing);
+                    sawNewFile = sawNewFile || isNew;
+                    char mode[8];
+                    std::snprintf(mode, sizeof mode, "%04o", unsigned(o.mode));
+                    const bool fits = firstSave ? !isNew || o.mode == firstMode : (o.mode & 077) == 0;
+                    EXPECT_TRUE(fits) << o.name << " opened with mode " << mode;
+                }
+                EXPECT_TRUE(sawNewFile) << "no new file was seen opened in " << landingFolder;
+            }
             for (const Node& expected : scene.Nodes()) {
                 EXPECT_EQ(Describe(Found(expected.path)), Describe(expected)) << expected.path;
                 if (expected.kind != S_IFDIR) continue;
                 // Nothing else in the folder: no new file left beside the old one.
                 std::set<std::string> names;
                 for (const Node& n : scene.Nodes())
-                    if (n.kind != 0 && n.path.rfind(expected.path + "/", 0) == 0) names.insert(BaseName(n.path));
+                    if (n.kind != 0 && n.path.rfind(expected.path + "/", 0) == 0 &&
+                        n.path.find('/', expected.path.size() + 1) == std::string::npos)
+                        names.insert(BaseName(n.path));
                 EXPECT_EQ(Entries(expected.path), names) << expected.path;
             }
         }

@@ -802,6 +802,14 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
              s.Link(f.folder, kPlayer, gameFolder + "/Shared/./area/..");
          },
          nullptr, Lands::WHERE_THE_LINK_POINTS},
+        // Each link on the way counts towards one bound, however deep in link texts.
+        {"the save folder as the player's link through the player's own link that names itself on its way", false,
+         [&](const SaveFile& f, Scene& s) {
+             s.Folder("Shared", kPlayer, 0755);
+             s.Link("Shared/loop", kPlayer, "loop/again");
+             s.Link(f.folder, kPlayer, "Shared/loop/x");
+         },
+         nullptr, Lands::NOWHERE},
         // A new file that takes the old one's mode is nobody else's meanwhile.
         {"no /proc, the player's private file in a group's folder, umask 002", true, privateInGroupsFolder, nullptr,
          Lands::AT_THE_NAME, false, true, 002, true},

@@ -1,11 +1,14 @@
 #include "archive/HostPath.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -169,11 +172,6 @@ bool SameIgnoringAsciiCase(const char* a, const std::string& b) {
     return !a[i] && i == b.size();
 }
 
-bool Exists(const std::string& p) {
-    struct stat st;
-    return lstat(p.c_str(), &st) == 0;
-}
-
 std::string Folded(const char* name) {
     std::string r = name;
     for (char& c : r)
@@ -181,13 +179,29 @@ std::string Folded(const char* name) {
     return r;
 }
 
-// Listings of folders by folded name, reused while the folder's modification
-// time stays what it was (and is not so recent that a change could share it).
+// Listings of folders by folded name, each list in byte order. A folder is
+// known by its device and inode, so relative folders are kept too; a listing
+// is reused while the folder's modification and change times stay what they
+// were (and are not so recent that a change could share them). The change
+// time cannot be set by hand, so a folder's owner cannot keep an old listing.
 struct Listing {
-    struct timespec mtime;
-    ino_t inode;
-    std::unordered_map<std::string, std::string> byFolded;
+    struct timespec mtime, ctime;
+    std::unordered_map<std::string, std::vector<std::string>> byFolded;
 };
+
+struct FolderId {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const FolderId& o) const { return dev == o.dev && ino == o.ino; }
+};
+
+struct FolderIdHash {
+    size_t operator()(const FolderId& id) const { return std::hash<uint64_t>()(uint64_t(id.ino) * 31 + id.dev); }
+};
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 bool Settled(const struct timespec& t) {
     struct timespec now;
@@ -196,37 +210,70 @@ bool Settled(const struct timespec& t) {
     return ageMs > 100;
 }
 
-// The entry of folder dir that equals name but for letter case, or empty.
-std::string FindFolded(const std::string& dir, const std::string& name) {
+bool ReadListing(const std::string& dir, struct stat& st, Listing& listing) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* h = fstat(fd, &st) == 0 ? fdopendir(fd) : nullptr;
+    if (!h) {
+        close(fd);
+        return false;
+    }
+    listing.mtime = st.st_mtim;
+    listing.ctime = st.st_ctim;
+    while (dirent* e = readdir(h))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            listing.byFolded[Folded(e->d_name)].push_back(e->d_name);
+    closedir(h);
+    for (auto& entry : listing.byFolded)
+        if (entry.second.size() > 1) std::sort(entry.second.begin(), entry.second.end());
+    return true;
+}
+
+// The entries of folder dir ("" for the current one) that equal name but for
+// letter case, in byte order, into matches; false when the folder cannot be
+// listed.
+bool FoldedMatches(const std::string& dir, const std::string& name, std::vector<std::string>& matches) {
     static std::mutex lock;
-    static std::unordered_map<std::string, Listing> cache;
+    static std::unordered_map<FolderId, Listing, FolderIdHash> cache;
     const std::string d = dir.empty() ? std::string(".") : dir;
+    const std::string key = Folded(name.c_str());
+    matches.clear();
     struct stat st;
-    if (stat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::string();
-    std::string key = Folded(name.c_str());
-    // Relative folders depend on the current folder; only absolute ones are kept.
-    bool keep = d[0] == '/';
+    if (stat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     std::lock_guard<std::mutex> guard(lock);
-    if (keep) {
-        auto it = cache.find(d);
-        if (it != cache.end() && it->second.inode == st.st_ino && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
-            it->second.mtime.tv_nsec == st.st_mtim.tv_nsec && Settled(st.st_mtim)) {
-            auto hit = it->second.byFolded.find(key);
-            return hit == it->second.byFolded.end() ? std::string() : hit->second;
+    auto it = cache.find(FolderId{st.st_dev, st.st_ino});
+    if (it == cache.end() || !SameTime(it->second.mtime, st.st_mtim) || !SameTime(it->second.ctime, st.st_ctim) ||
+        !Settled(st.st_mtim) || !Settled(st.st_ctim)) {
+        Listing listing;
+        if (!ReadListing(d, st, listing)) return false;
+        if (cache.size() >= 256) cache.clear();
+        it = cache.insert_or_assign(FolderId{st.st_dev, st.st_ino}, std::move(listing)).first;
+    }
+    auto hit = it->second.byFolded.find(key);
+    if (hit != it->second.byFolded.end()) matches = hit->second;
+    return true;
+}
+
+// Of entries that match one name but for letter case, the one the game takes:
+// the user's own and the superuser's before another user's, who could
+// otherwise make his own spelling of a folder in a shared one and have the
+// player's files written into it; then byte order, so that every spelling of
+// the name takes the same entry. Owners are read now, never from a listing.
+std::string ChooseEntry(const std::string& prefix, const std::vector<std::string>& matches) {
+    if (matches.size() == 1) return matches[0];
+    const uid_t me = geteuid();
+    const std::string* chosen = &matches[0];
+    int best = 3;
+    for (const std::string& m : matches) {
+        struct stat st;
+        const int rank = lstat((prefix + m).c_str(), &st) != 0 ? 2 : st.st_uid == me || st.st_uid == 0 ? 0 : 1;
+        if (rank < best) {
+            best = rank;
+            chosen = &m;
+            if (rank == 0) break;
         }
     }
-    DIR* h = opendir(d.c_str());
-    if (!h) return std::string();
-    Listing listing{st.st_mtim, st.st_ino, {}};
-    while (dirent* e = readdir(h)) listing.byFolded.emplace(Folded(e->d_name), e->d_name);
-    closedir(h);
-    auto hit = listing.byFolded.find(key);
-    std::string found = hit == listing.byFolded.end() ? std::string() : hit->second;
-    if (keep) {
-        if (cache.size() >= 256) cache.clear();
-        cache[d] = std::move(listing);
-    }
-    return found;
+    return *chosen;
 }
 
 // The current folder's components: an absolute path that runs through it needs
@@ -316,40 +363,42 @@ std::string ToHostPath(const char* path) {
     }
     if (!cur.empty()) parts.push_back(cur);
 
-    std::string exact = root;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        parts[i] = Cp932ToHost(parts[i]);
-        if (i) exact += '/';
-        exact += parts[i];
-    }
-    if (parts.empty() || Exists(exact)) return exact;
+    if (parts.empty()) return root;
 
     std::string out = root;
     bool resolving = true;
     std::vector<std::string> current;
     if (root == "/") current = CurrentComponents();
     bool onCurrent = true;
+    std::vector<std::string> matches;
     for (size_t i = 0; i < parts.size(); ++i) {
-        const std::string& name = parts[i];
-        std::string dir = out;
+        const std::string name = Cp932ToHost(parts[i]);
         if (i) out += '/';
+        // The folders of the current one stand for themselves, however else
+        // the path spells them: the game runs there, and no search is needed.
         onCurrent = onCurrent && i < current.size() && SameIgnoringAsciiCase(current[i].c_str(), name);
         if (onCurrent) {
             out += current[i];
             continue;
         }
-        if (resolving && name != "." && name != "..") {
-            if (!Exists(out + name)) {
-                std::string folded = FindFolded(dir, name);
-                if (folded.empty()) {
-                    resolving = false;  // nothing below a missing folder can exist
-                    out += name;
-                    continue;
-                }
-                out += folded;
+        if (!resolving || name == "." || name == "..") {
+            out += name;
+            continue;
+        }
+        if (FoldedMatches(out, name, matches)) {
+            if (!matches.empty()) {
+                out += ChooseEntry(out, matches);
+                continue;
+            }
+        } else {
+            // A folder that cannot be listed still opens by the exact name.
+            struct stat st;
+            if (lstat((out + name).c_str(), &st) == 0) {
+                out += name;
                 continue;
             }
         }
+        resolving = false;  // nothing below a missing entry can exist
         out += name;
     }
     return out;

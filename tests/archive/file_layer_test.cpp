@@ -3,9 +3,14 @@
 #include "archive/HostPath.h"
 #include "archive/Stream.h"
 
+#include "tests/support/Child.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 
 #include <algorithm>
 #include <cstring>
@@ -88,6 +93,163 @@ TEST(HostPath, FoldersWithoutAnExactFormComeBackAsTheyAre) {
         EXPECT_EQ(got, name);
         DiskClose(s);
     }
+}
+
+// Who owns an entry of the case-twin fixtures: the user who looks it up (nobody
+// where the test is the superuser), another user, or the superuser.
+enum class Owner { PLAYER, OTHER, ROOT };
+
+uid_t UidOf(Owner o) {
+    if (o == Owner::ROOT) return 0;
+    if (o == Owner::OTHER) return 4242;
+    return getuid() == 0 ? uid_t(child::kNobody) : getuid();
+}
+
+// Entries that match one name but for letter case: the player's own and the
+// superuser's win over another user's, then byte order, whatever spelling the
+// game uses; what lies below is looked up in the winner. Each folder holds a
+// HiScore.dat, so every spelling below exists as spelt.
+TEST(HostPath, CaseTwinsResolveByOwnerThenByteOrder) {
+    TempFolder dir("plinoa-archive");
+    struct Entry {
+        const char* name;
+        Owner owner;
+        const char* linkTo;  // a link to this folder instead of a folder
+    };
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        const char* chosen;
+    } cases[] = {
+        {"another user's exact spelling beside the player's folder",
+         {{"SaveData", Owner::PLAYER, nullptr}, {"saveData", Owner::OTHER, nullptr}},
+         "SaveData"},
+        {"another user's three spellings beside the superuser's folder",
+         {{"saveData", Owner::OTHER, nullptr},
+          {"savedata", Owner::OTHER, nullptr},
+          {"SAVEDATA", Owner::OTHER, nullptr},
+          {"SaveData", Owner::ROOT, nullptr}},
+         "SaveData"},
+        {"the player's and the superuser's: byte order",
+         {{"saveData", Owner::PLAYER, nullptr}, {"SaveData", Owner::ROOT, nullptr}},
+         "SaveData"},
+        {"two of the player's own: byte order",
+         {{"savedata", Owner::PLAYER, nullptr},
+          {"SaveDatA", Owner::PLAYER, nullptr},
+          {"SaveData", Owner::OTHER, nullptr}},
+         "SaveDatA"},
+        {"the player's own: byte order",
+         {{"saveData", Owner::PLAYER, nullptr},
+          {"SaveData", Owner::PLAYER, nullptr},
+          {"savedata", Owner::PLAYER, nullptr}},
+         "SaveData"},
+        {"only another user's: used", {{"saveData", Owner::OTHER, nullptr}}, "saveData"},
+        {"only other users': byte order",
+         {{"savedata", Owner::OTHER, nullptr}, {"SAVEDATA", Owner::OTHER, nullptr}},
+         "SAVEDATA"},
+        // The entry's own owner counts, not that of what it points to.
+        {"another user's link to the player's folder",
+         {{"Mine", Owner::PLAYER, nullptr}, {"SAVEDATA", Owner::OTHER, "Mine"}, {"savedata", Owner::PLAYER, nullptr}},
+         "savedata"},
+    };
+    const bool superuser = getuid() == 0;
+    const auto own = [&](const std::string& path, Owner o) {
+        return !superuser || lchown(path.c_str(), UidOf(o), 0) == 0;
+    };
+    std::vector<std::string> paths, expected;
+    std::vector<const char*> whats;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        const std::string folder = "Case" + std::to_string(i);
+        bool needsOthers = false;
+        for (const Entry& e : c.entries) needsOthers = needsOthers || e.owner != Owner::PLAYER;
+        if (needsOthers && !superuser) continue;
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        for (const Entry& e : c.entries) {
+            const std::string path = folder + "/" + e.name;
+            if (e.linkTo) {
+                ASSERT_EQ(symlink(e.linkTo, path.c_str()), 0);
+            } else {
+                ASSERT_TRUE(TempFolder::Write(path + "/HiScore.dat", e.name));
+                ASSERT_TRUE(own(path + "/HiScore.dat", e.owner));
+            }
+            ASSERT_TRUE(own(path, e.owner)) << path;
+        }
+        const std::string chosen = folder + "/" + c.chosen;
+        for (const char* spelling : {"SaveData", "saveData", "Savedata", "SAVEDATA"}) {
+            paths.push_back(folder + "/" + spelling + "/HiScore.dat");
+            expected.push_back(chosen + "/HiScore.dat");
+        }
+        paths.push_back(folder + "\\.\\savedata\\..\\SAVEDATA\\hiscore.DAT");
+        expected.push_back(folder + "/./" + c.chosen + "/../" + c.chosen + "/HiScore.dat");
+        paths.push_back(folder + "/SAVEDATA/New/Key.dat");  // kept as spelt below the winner
+        expected.push_back(chosen + "/New/Key.dat");
+        paths.push_back("Z:" + dir.Root() + "/" + folder + "/saveData/HiScore.dat");
+        expected.push_back(dir.Root() + "/" + chosen + "/HiScore.dat");
+        // A read takes the same entry.
+        paths.push_back("read " + folder + "/saveData/HiScore.dat");
+        expected.push_back("read " + std::string(c.chosen));
+        whats.resize(paths.size(), c.what);
+    }
+    ASSERT_FALSE(paths.empty());
+
+    // The lookups, as the player: one line each.
+    const child::Result r = child::Run(
+        [&] {
+            std::string out;
+            for (const std::string& p : paths) {
+                if (p.rfind("read ", 0) != 0) {
+                    out += ToHostPath(p.c_str()) + "\n";
+                    continue;
+                }
+                std::string got(64, '\0');
+                StreamHandle s = DiskOpen(p.c_str() + 5, 0, 1, 0);
+                got.resize(s ? DiskRead(&got[0], 1, got.size(), s) : 0);
+                if (s) DiskClose(s);
+                out += "read " + got + "\n";
+            }
+            return write(2, out.data(), out.size()) == ssize_t(out.size()) ? 0 : 1;
+        },
+        true);
+    ASSERT_EQ(r.code, 0) << r.errors;
+    std::vector<std::string> got;
+    for (size_t at = 0, end; (end = r.errors.find('\n', at)) != std::string::npos; at = end + 1)
+        got.push_back(r.errors.substr(at, end - at));
+    ASSERT_EQ(got.size(), paths.size()) << r.errors;
+    for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(got[i], expected[i]) << whats[i] << ": " << paths[i];
+}
+
+// The owners are read at each lookup, not kept with the folder's listing: a
+// change of owner alone leaves the folder's times as they were.
+TEST(HostPath, OwnersOfCaseTwinsAreReadAtEachLookup) {
+    if (getuid() != 0) GTEST_SKIP() << "needs another user";
+    TempFolder dir("plinoa-archive");
+    ASSERT_EQ(mkdir("saveData", 0755), 0);
+    ASSERT_EQ(mkdir("SaveData", 0755), 0);
+    ASSERT_EQ(lchown("SaveData", UidOf(Owner::OTHER), 0), 0);
+    // Old enough for its listing to be kept.
+    const timespec settle{0, 200 * 1000 * 1000};
+    nanosleep(&settle, nullptr);
+    EXPECT_EQ(ToHostPath("SAVEDATA/HiScore.dat"), "saveData/HiScore.dat");
+    ASSERT_EQ(lchown("saveData", UidOf(Owner::OTHER), 0), 0);
+    ASSERT_EQ(lchown("SaveData", 0, 0), 0);
+    EXPECT_EQ(ToHostPath("SAVEDATA/HiScore.dat"), "SaveData/HiScore.dat");
+}
+
+// A folder that the player may enter but not list still opens by the exact
+// name; any other spelling is kept as it is.
+TEST(HostPath, AFolderThatCannotBeListedOpensByTheExactName) {
+    TempFolder dir("plinoa-archive");
+    ASSERT_TRUE(TempFolder::Write("Locked/File.dat", "x"));
+    ASSERT_EQ(chmod("Locked", 0711), 0);
+    const child::Result r = child::Run(
+        [] {
+            const std::string out = ToHostPath("Locked/File.dat") + "\n" + ToHostPath("LOCKED/file.dat") + "\n";
+            return write(2, out.data(), out.size()) == ssize_t(out.size()) ? 0 : 1;
+        },
+        true);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.errors, "Locked/File.dat\nLocked/file.dat\n");
 }
 
 TEST(FullPath, ConvertsAgainstBase) {

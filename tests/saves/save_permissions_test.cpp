@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -410,6 +411,7 @@ const Ids kOther = {4242, 4242};
 const Ids kOtherInPlayersGroup = {kOther.uid, kPlayer.gid};
 const Ids kPlayerInRootsGroup = {kPlayer.uid, 0};
 const Ids kRoot = {0, 0};
+const Ids kRootInPlayersGroup = {0, kPlayer.gid};
 
 // A folder, file or link and what it holds, as lstat and a read find it.
 struct Node {
@@ -527,6 +529,15 @@ public:
         disk_ = std::make_unique<FullDisk>(folder, options);
         ASSERT_TRUE(disk_->Entered()) << "no tmpfs over " << folder;
     }
+    // The game folder itself, the current one, until the scene ends.
+    void GameFolderOf(Ids owner, int mode) {
+        struct stat st {};
+        ASSERT_EQ(stat(".", &st), 0);
+        if (!gameFolderChanged_) gameFolderWas_ = st;
+        gameFolderChanged_ = true;
+        Own(".", owner);
+        ASSERT_EQ(chmod(".", mode_t(mode)), 0);
+    }
     // Folders get their modes once everything in them is made.
     void Seal() {
         for (const Node& n : nodes_)
@@ -537,6 +548,9 @@ public:
     ~Scene() {
         for (const Node& n : nodes_)
             if (n.kind == S_IFDIR) chmod(n.path.c_str(), 0755);
+        if (gameFolderChanged_ && (lchown(".", gameFolderWas_.st_uid, gameFolderWas_.st_gid) != 0 ||
+                                   chmod(".", gameFolderWas_.st_mode & 07777) != 0))
+            ADD_FAILURE() << "the game folder's owner and mode are not back";
     }
     std::vector<Node>& Nodes() { return nodes_; }
 
@@ -547,6 +561,8 @@ private:
         }
     }
     std::vector<Node> nodes_;
+    bool gameFolderChanged_ = false;
+    struct stat gameFolderWas_ {};
     std::unique_ptr<FullDisk> disk_;  // last, so that it ends after the checks
 };
 
@@ -680,6 +696,22 @@ private:
     int results_ = -1, stop_ = -1;
     bool ready_ = false;
 };
+// Other spellings of a folder's name, as another user may make them beside it:
+// "saveData", "savedata" and "SAVEDATA" for "SaveData".
+std::vector<std::string> CaseTwins(const std::string& folder) {
+    std::string first = folder, lower = folder, upper = folder;
+    first[0] = char(std::tolower((unsigned char)first[0]));
+    for (char& c : lower) c = char(std::tolower((unsigned char)c));
+    for (char& c : upper) c = char(std::toupper((unsigned char)c));
+    return {first, lower, upper};
+}
+
+// What a case of the table may leave in the game folder, removed before the next.
+std::vector<std::string> Leftovers(const SaveFile& f) {
+    std::vector<std::string> names = {f.folder, "Home", "Elsewhere", "Shared"};
+    for (const std::string& twin : CaseTwins(f.folder)) names.push_back(twin);
+    return names;
+}
 
 // Where the new content lands.
 enum class Lands { AT_THE_NAME, WHERE_THE_LINK_POINTS, NOWHERE };
@@ -779,6 +811,18 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
         s.Folder(f.folder, {kRoot.uid, kPlayer.gid}, 02770);
         if (f.onlyCreated) s.Nothing(f.path);
         else s.File(f.path, kPlayer, 0600, f.oldBytes);
+    };
+    // The superuser's save folder in a shared game folder (3775), beside
+    // another user's folders of the same name but for case, which the
+    // player's group may write.
+    const auto caseTwins = [&](bool oldFile) {
+        return [&, oldFile](const SaveFile& f, Scene& s) {
+            ASSERT_NO_FATAL_FAILURE(s.GameFolderOf(kRootInPlayersGroup, 03775));
+            s.Folder(f.folder, kRootInPlayersGroup, 02775);
+            if (oldFile) s.File(f.path, kPlayer, 0640, f.oldBytes);
+            else s.Nothing(f.path);
+            for (const std::string& twin : CaseTwins(f.folder)) s.Folder(twin, kOtherInPlayersGroup, 02775);
+        };
     };
     const Situation situations[] = {
         // Links on the way of a link's text are followed as those at the save's name are.
@@ -908,13 +952,21 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
          fileSizeLimit(-1), Lands::NOWHERE},
         {"a folder that takes no new file, a file-size limit of the new content", false, sealedFolder, fileSizeLimit(0),
          Lands::AT_THE_NAME},
+        // Spellings of the save folder's name: in a game folder shared by a
+        // group, where nobody may move the superuser's save folder, another
+        // user of the group makes his own spellings of it. The game spells it
+        // three ways; every file still lands in the one save folder.
+        {"another user's saveData, savedata and SAVEDATA beside the superuser's SaveData, a first save", true,
+         caseTwins(false), nullptr, Lands::AT_THE_NAME},
+        {"another user's saveData, savedata and SAVEDATA beside the superuser's SaveData, an old file", true,
+         caseTwins(true), nullptr, Lands::AT_THE_NAME},
     };
     for (const SaveFile& f : SaveFiles())
         for (const Situation& situation : situations) {
             if (situation.needsSuperuser && getuid() != 0) continue;
             SCOPED_TRACE(std::string(situation.what) + ", the " + f.name);
-            for (const char* folder : {f.folder, "Home", "Elsewhere", "Shared"}) {
-                chmod(folder, 0755);
+            for (const std::string& folder : Leftovers(f)) {
+                chmod(folder.c_str(), 0755);
                 std::filesystem::remove_all(folder);
             }
             Scene scene;

@@ -9,10 +9,13 @@
 
 #include <string>
 
-// Resolves path (CP932) to a host path (UTF-8). Each component whose exact name
-// is missing is matched case-insensitively against the folder's entries;
-// components that match nothing are kept as spelt, so the result also serves
-// for creating files. Empty for a null path.
+// Resolves path (CP932) to a host path (UTF-8). Each component is matched
+// against the folder's entries whatever their letter case; where several
+// match, the user's own and the superuser's come before another user's, then
+// byte order, so every spelling of a name takes the same entry. The current
+// folder's components, in an absolute path that runs through it, stand as the
+// current folder spells them. Components that match nothing are kept as
+// spelt, so the result also serves for creating files. Empty for a null path.
 std::string ToHostPath(const char* path);
 
 // The file layer's form of a host path: absolute paths become "Z:\..." with

@@ -78,6 +78,7 @@ void StopOutputAtExit() {
 
 bool OpenDevice(int& rate) {
     DeviceAllocationsScope scope;
+    QuietenSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     audio.initialized = true;
     SDL_AudioSpec want{}, have{};

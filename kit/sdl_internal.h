@@ -50,6 +50,11 @@ bool IsWindowDestroyed(const SDL_Event& e);  // the game's window
 bool PlaceUnmanagedWindow(SDL_Window* window, const SDL_Rect& at);
 std::string WhyNoDisplay();
 
+// What the kit asks of the libraries under SDL at the start (sdl_libraries.cpp).
+void AskForX11WithoutWayland();  // before video starts
+bool OnlyX11Refused();           // video failed on X11 alone, which took no connection
+void QuietenSoundLibrary();      // before audio starts: its lines through WriteErrorLine
+
 // The keyboard and the pads (sdl_input.cpp).
 void StartInput();
 void OpenPads();

@@ -47,14 +47,18 @@ SDL_Surface* MakeIcon() {
 }
 
 // Video on a driver that shows a window. SDL falls back to one that shows
-// nothing when the display refuses its connection; a game nobody can see is
-// no start, but a display that refused one connection may take the next.
+// nothing when the display refuses its connection, or fails on X11 alone; a
+// game nobody can see is no start, but a display that refused one connection
+// may take the next.
 bool StartVisibleVideo() {
     for (int attempt = 0;; ++attempt) {
-        if (!StartVideo()) return false;
-        if (OnScreen()) return true;
-        ReleaseLostDisplay();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        const bool started = StartVideo();
+        if (!started && !OnlyX11Refused()) return false;
+        if (started && OnScreen()) return true;
+        if (started) {
+            ReleaseLostDisplay();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
         if (attempt == 4) {
             FailStart("no display to show the window on", WhyNoDisplay());
             return false;
@@ -71,10 +75,11 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The box is a window of its own; closing it must not ask the game to quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    AskForX11WithoutWayland();
     DeviceAllocationsScope scope;
     CatchXErrors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        FailStart("the video cannot start", SDL_GetError());
+        if (!OnlyX11Refused()) FailStart("the video cannot start", SDL_GetError());  // else: no display, above
         return false;
     }
     CatchLostDisplay();

@@ -1,7 +1,8 @@
 // The real program where its standard streams lead nowhere: closed by the
 // program that started it, a pipe that nobody reads, a file under a file-size
 // limit of 0. What the game and the system's libraries write there never holds
-// the game nor ends it: it runs and ends as it always does.
+// the game nor ends it: it runs and ends as it always does, and a start that
+// fails ends as it does.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,8 +10,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,6 +42,82 @@ protected:
 
     const EarlierSaves earlier_;
 };
+
+// A pipe that its reader never reads, filled before the game starts: a write
+// that waits for room there waits for good.
+class FullPipe {
+public:
+    FullPipe() {
+        if (pipe2(fds_, O_CLOEXEC) != 0) return;
+        if (fcntl(fds_[1], F_SETFL, O_NONBLOCK) != 0 || fcntl(fds_[0], F_SETFL, O_NONBLOCK) != 0) return;
+        for (const size_t step : {size_t(4096), size_t(1)}) {
+            const std::string block(step, 'f');
+            while (write(fds_[1], block.data(), step) == ssize_t(step)) filled_ += step;
+        }
+        full_ = errno == EAGAIN && filled_ > 0;
+    }
+    ~FullPipe() {
+        for (const int fd : fds_)
+            if (fd >= 0) close(fd);
+    }
+    FullPipe(const FullPipe&) = delete;
+    FullPipe& operator=(const FullPipe&) = delete;
+
+    bool Full() const { return full_; }
+    // The game's standard error: the pipe opened anew, which waits for room.
+    std::string Path() const { return "/proc/self/fd/" + std::to_string(fds_[1]); }
+    // Empties it: what it was filled with, when nobody wrote more.
+    std::string Drain() {
+        std::string read;
+        char buf[65536];
+        for (ssize_t n; (n = ::read(fds_[0], buf, sizeof buf)) > 0;) read.append(buf, size_t(n));
+        return read;
+    }
+    std::string Filling() const { return std::string(filled_, 'f'); }
+
+private:
+    int fds_[2] = {-1, -1};
+    size_t filled_ = 0;
+    bool full_ = false;
+};
+
+// Standard output goes where standard error goes.
+void OutputToErrors() { dup2(2, 1); }
+
+// What a window manager sends to the window when its close button is clicked.
+bool PressCloseButton(const Xserver& x, const std::string& window) {
+    xcb_connection_t* c = xcb_connect(x.Display().c_str(), nullptr);
+    const auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return a;
+    };
+    bool sent = false;
+    if (!xcb_connection_has_error(c)) {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = xcb_window_t(std::strtoul(window.c_str(), nullptr, 0));
+        e.type = atom("WM_PROTOCOLS");
+        e.data.data32[0] = atom("WM_DELETE_WINDOW");
+        e.data.data32[1] = XCB_CURRENT_TIME;
+        sent = e.type != XCB_ATOM_NONE && e.data.data32[0] != XCB_ATOM_NONE &&
+               !xcb_request_check(c, xcb_send_event_checked(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT,
+                                                            reinterpret_cast<const char*>(&e)));
+    }
+    xcb_disconnect(c);
+    return sent;
+}
+
+// A session without Wayland, as a bare X session, ssh or CI has.
+const std::vector<std::string> kNoWayland = {"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"};
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 enum class Ending { kEsc, kTerm, kDisplayGone };
 
@@ -105,33 +185,71 @@ TEST_F(Outputs, AFullPipeThatNobodyReadsHoldsNothingUp) {
     ASSERT_EQ(chmod(Save("HiScore.dat").c_str(), 0444), 0);
     if (Can(user, Save("HiScore.dat"), O_WRONLY)) GTEST_SKIP() << "a file of mode 444 stays writable to this user";
 
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    ASSERT_EQ(fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
-    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
-    size_t filled = 0;
-    for (const size_t step : {size_t(4096), size_t(1)}) {
-        const std::string block(step, 'f');
-        while (write(fds[1], block.data(), step) == ssize_t(step)) filled += step;
-    }
-    ASSERT_EQ(errno, EAGAIN);
-    ASSERT_GT(filled, 0u);
+    FullPipe full;
+    ASSERT_TRUE(full.Full());
     {
-        // The game's standard error: the pipe opened anew, which waits for room.
-        Game game(x_, folder_, "/proc/self/fd/" + std::to_string(fds[1]), user);
+        Game game(x_, folder_, full.Path(), user);
         ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle));
         ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs));
         ASSERT_TRUE(game.Signal(SIGTERM));
         EXPECT_EQ(game.WaitExit(kSlowMs), 0) << "the game waits on its standard error";
     }
-    std::string read;
-    char buf[65536];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) read.append(buf, size_t(n));
-    close(fds[0]);
-    close(fds[1]);
-    EXPECT_EQ(read, std::string(filled, 'f')) << "the pipe took more than it had room for";
+    EXPECT_EQ(full.Drain(), full.Filling()) << "the pipe took more than it had room for";
     ASSERT_EQ(chmod((folder_ + "/SaveData").c_str(), 0755), 0);
     ExpectEarlierSaves();
+}
+
+// Without Wayland, SDL would go on from X11 to the Wayland library, which
+// writes that it has no runtime folder, once for each of the kit's tries. The
+// start that fails ends at once, its line dropped.
+TEST_F(Outputs, WithoutWaylandAStartOnADisplayThatIsNotThereEndsIntoAFullPipe) {
+    if (!OwnNetwork()) GTEST_SKIP() << "another copy of the game elsewhere could end the start";
+    FullPipe full;
+    ASSERT_TRUE(full.Full());
+    SetProgramEnvironment(
+        With(kNoWayland, {"DISPLAY=" + support::MissingDisplay(), "SDL_AUDIODRIVER", "SDL_VIDEODRIVER"}));
+    SetProgramSetup(&OutputToErrors);
+    {
+        Game game(x_, folder_, full.Path());
+        EXPECT_EQ(game.WaitExit(kSlowMs), 255) << "the start waits on its standard error";
+    }
+    EXPECT_EQ(full.Drain(), full.Filling()) << "the pipe took more than it had room for";
+}
+
+// With the machine's own sound and no card (a configuration of the sound
+// library that names one that is not there, and no sound server), the sound
+// library says so on standard error as the game starts: in a file as it
+// always has, and into a full pipe without holding the game, which draws its
+// frames and ends with 0 on its window's close button.
+TEST_F(Outputs, TheSoundLibrarysLinesWithoutACardHoldNothingUp) {
+    const std::string config = folder_ + "/no-card.conf";
+    std::ofstream(config) << "pcm.!default { type hw card \"PlinoaHasNoSuchCard\" }\n"
+                             "ctl.!default { type hw card \"PlinoaHasNoSuchCard\" }\n";
+    SetProgramEnvironment(With(kNoWayland, {"SDL_AUDIODRIVER", "ALSA_CONFIG_PATH=" + config,
+                                            "PULSE_SERVER=unix:" + folder_ + "/no-sound-server"}));
+    const std::string errors = folder_ + "/stderr.txt";
+    {
+        Game game(x_, folder_, errors);
+        ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle)) << ReadAll(errors);
+        ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs));
+        ASSERT_TRUE(PressCloseButton(x_, game.Window()));
+        EXPECT_EQ(game.WaitExit(kSlowMs), 0);
+    }
+    EXPECT_EQ(ReadAll(errors).compare(0, 9, "ALSA lib "), 0) << ReadAll(errors);
+    EXPECT_NE(ReadAll(errors).find("PlinoaHasNoSuchCard"), std::string::npos) << ReadAll(errors);
+
+    FullPipe full;
+    ASSERT_TRUE(full.Full());
+    SetProgramSetup(&OutputToErrors);
+    {
+        Game game(x_, folder_, full.Path());
+        ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle));
+        ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs)) << "the game is held";
+        ASSERT_TRUE(game.WaitPictures(3, kSlowMs)) << "the frames stopped";
+        ASSERT_TRUE(PressCloseButton(x_, game.Window()));
+        EXPECT_EQ(game.WaitExit(kSlowMs), 0) << "the game waits on its standard error";
+    }
+    EXPECT_EQ(full.Drain(), full.Filling()) << "the pipe took more than it had room for";
 }
 
 // Under `ulimit -f 0` with standard error to a file, every write to a file

@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -64,12 +65,13 @@ protected:
     std::string before_;
 };
 
-enum class Cause { kNoDisplay, kEightBitDisplay, kAnotherCopy };
+enum class Cause { kNoDisplay, kMissingDisplay, kEightBitDisplay, kAnotherCopy };
 
 struct FailedCase {
     const char* name;
     Cause cause;
-    std::string line;  // the start's line on standard error
+    std::string line;            // the start's line on standard error, "{}" for the display's name
+    bool systemsReason = false;  // the line goes on with the system's reason
 };
 
 void PrintTo(const FailedCase& c, std::ostream* os) { *os << c.name; }
@@ -85,8 +87,14 @@ TEST_P(FailedStarts, EndWithMinusOneAndOneLineSayingWhy) {
     const FailedCase& c = GetParam();
     std::unique_ptr<Xserver> eightBits;
     std::unique_ptr<Game> first;
+    std::string display;
     switch (c.cause) {
     case Cause::kNoDisplay: SetProgramEnvironment({"DISPLAY", "WAYLAND_DISPLAY"}); break;
+    case Cause::kMissingDisplay:
+        // Without Wayland: nothing else speaks of it.
+        display = support::MissingDisplay();
+        SetProgramEnvironment({"DISPLAY=" + display, "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"});
+        break;
     case Cause::kEightBitDisplay:
         eightBits = std::make_unique<Xserver>(640, 480, false, 8);
         ASSERT_TRUE(eightBits->Ok()) << "Xvfb of depth 8 did not start";
@@ -102,7 +110,20 @@ TEST_P(FailedStarts, EndWithMinusOneAndOneLineSayingWhy) {
         Game game(eightBits ? *eightBits : x_, folder_, Errors());
         EXPECT_EQ(game.WaitExit(kSlowMs), kRefused) << ReadAll(Errors());
     }
-    EXPECT_EQ(GameLines(ReadAll(Errors())), std::vector<std::string>{kGameTitle + ": " + c.line}) << ReadAll(Errors());
+    const std::string errors = ReadAll(Errors());
+    std::string line = kGameTitle + ": " + c.line;
+    if (line.find("{}") != std::string::npos) line.replace(line.find("{}"), 2, display);
+    const std::vector<std::string> lines = GameLines(errors);
+    if (!c.systemsReason) {
+        EXPECT_EQ(lines, std::vector<std::string>{line}) << errors;
+    } else {
+        EXPECT_EQ(lines.size(), 1u) << errors;
+        EXPECT_TRUE(!lines.empty() && lines[0].size() > line.size() && lines[0].compare(0, line.size(), line) == 0)
+            << "not \"" << line << "<reason>\": " << errors;
+    }
+    if (c.cause == Cause::kMissingDisplay) {
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "more than the game's line: " << errors;
+    }
     EXPECT_EQ(SaveFolderNow(folder_), before_);
     if (first) {
         EXPECT_EQ(Quit(*first), 0) << "the first copy goes on";
@@ -113,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
     Each, FailedStarts,
     ::testing::Values(FailedCase{"NoDisplay", Cause::kNoDisplay,
                                  "no display to show the window on: DISPLAY is not set"},
+                      FailedCase{"DisplayThatIsNotThereWithoutWayland", Cause::kMissingDisplay,
+                                 "no display to show the window on: the display {} cannot be opened: ", true},
                       FailedCase{"EightBitDisplay", Cause::kEightBitDisplay,
                                  "the window cannot be drawn on: Couldn't find matching render driver"},
                       FailedCase{"AnotherCopy", Cause::kAnotherCopy, "another copy is already running"}),

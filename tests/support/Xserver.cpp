@@ -80,6 +80,12 @@ int TakeDisplay(int& number, std::string& path) {
 
 }  // namespace
 
+std::string MissingDisplay() {
+    int n = 5000;
+    while (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0) ++n;
+    return ":" + std::to_string(n);
+}
+
 Xserver::Xserver(int width, int height, bool windowManager, int depth) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {

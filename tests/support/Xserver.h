@@ -11,6 +11,10 @@
 
 namespace support {
 
+// A display that no X server has: no socket of its number, which is far
+// above those that Xserver takes.
+std::string MissingDisplay();
+
 class Xserver {
 public:
     explicit Xserver(int width = 640, int height = 480, bool windowManager = false, int depth = 24);

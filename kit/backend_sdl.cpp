@@ -1,8 +1,9 @@
 // The SDL backend: a real window and devices. Its parts are in the files
 // beside it: the video and the game's window (sdl_window.cpp), the X library
 // under SDL (sdl_x11.cpp), the keyboard and pads (sdl_input.cpp), the message
-// box (sdl_message_box.cpp) and the audio device (sdl_audio.cpp). Its start
-// takes the one-copy lock first (sdl_instance.cpp).
+// box (sdl_message_box.cpp), the audio device (sdl_audio.cpp) and what the kit
+// asks of the libraries under SDL (sdl_libraries.cpp). Its start takes the
+// one-copy lock first (sdl_instance.cpp).
 #include "kit/backend.h"
 #include "kit/sdl_internal.h"
 #include "kit/sjis.h"

@@ -63,6 +63,7 @@ public:
         if (!game.window) return 0;
         if (SDL_SetWindowFullscreen(game.window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return -1;
         sdl::FitWindowToMode();
+        sdl::FocusGameWindow();
         return 0;
     }
 

@@ -33,6 +33,7 @@ bool OnScreen();  // false while video runs on a driver that shows nothing
 bool StartWindow();
 void EndWindow();
 void FitWindowToMode();  // at the start and after each switch between window and full screen
+void FocusGameWindow();  // then, and after every message box
 void ApplyVsync();
 // Shows the back buffer's picture; also what a redraw of the window shows again.
 void ShowFrame(const uint16_t* back);
@@ -48,6 +49,7 @@ bool IsDestroyed(const SDL_Event& e, unsigned long xid);
 bool IsWindowDestroyed(const SDL_Event& e);  // the game's window
 // Without a window manager: the window put there, false when nothing was to do.
 bool PlaceUnmanagedWindow(SDL_Window* window, const SDL_Rect& at);
+void TakeFocus(SDL_Window* window);  // asked of a window manager, set where there is none
 std::string WhyNoDisplay();
 
 // What the kit asks of the libraries under SDL at the start (sdl_libraries.cpp).

@@ -56,7 +56,7 @@ public:
     void Run() {
         SDL_ShowWindow(window_);
         Show();
-        SDL_RaiseWindow(window_);
+        TakeFocus(window_);
         const Uint32 id = SDL_GetWindowID(window_);
         const unsigned long xid = XidOf(window_);
         for (bool done = false; !done;) {
@@ -119,9 +119,12 @@ void ShowMessageBox(const std::string& text, const std::string& caption) {
         return;
     }
     if (OnScreen()) {
-        Box box(text, caption);
-        if (box.Ok()) box.Run();
-        else PrintMessage(text, caption);
+        {
+            Box box(text, caption);
+            if (box.Ok()) box.Run();
+            else PrintMessage(text, caption);
+        }
+        FocusGameWindow();  // the keyboard went with the box's window
     } else {
         PrintMessage(text, caption);  // nobody could see a box, nor close it
     }

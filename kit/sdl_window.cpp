@@ -120,6 +120,7 @@ bool StartWindow() {
     NoteWindowXid();  // after the renderer, which may have made the window anew
     SDL_RenderSetLogicalSize(game.renderer, kScreenW, kScreenH);  // aspect kept, black bars
     FitWindowToMode();
+    FocusGameWindow();
     game.texture =
         SDL_CreateTexture(game.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, kScreenW, kScreenH);
     if (!game.texture) {
@@ -154,6 +155,11 @@ void FitWindowToMode() {
     if (game.settings.windowed) SDL_GetWindowPosition(game.window, &at.x, &at.y);
     else if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(game.window), &at) != 0) return;
     if (PlaceUnmanagedWindow(game.window, at)) SDL_PumpEvents();
+}
+
+// The keyboard for the game's window, wherever it went meanwhile.
+void FocusGameWindow() {
+    if (game.window && !game.windowGone) TakeFocus(game.window);
 }
 
 void ApplyVsync() {

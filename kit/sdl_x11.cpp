@@ -1,7 +1,8 @@
 // What the SDL backend does with the X library itself: its error handlers (a
 // lost display ends the game at once, a refused request ends nothing), the
-// game's window that another program destroys, why a display took no
-// connection, and the answer to the software GL's question for a window's size.
+// game's window that another program destroys, the keyboard's focus where no
+// window manager hands it on, why a display took no connection, and the answer
+// to the software GL's question for a window's size.
 #include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/sdl_internal.h"
@@ -158,6 +159,34 @@ bool PlaceUnmanagedWindow(SDL_Window* window, const SDL_Rect& at) {
     configure(display, xid, CWX | CWY | CWWidth | CWHeight | CWBorderWidth, &changes);
     sync(display, False);
     return true;
+}
+
+// The keyboard for the window. A window manager hands it on when asked as a
+// well-behaved window asks (SDL's raise: _NET_ACTIVE_WINDOW with the last user
+// time). Without one nobody answers, and the focus that SDL sets on a window it
+// shows there goes nowhere once that window goes: a closed box leaves the
+// keyboard to no window at all. The kit then sets it itself, on a window that
+// is viewable, to fall back to the root rather than to nothing.
+void TakeFocus(SDL_Window* window) {
+    if (!window) return;
+    SDL_RaiseWindow(window);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    using Attributes = Status (*)(Display*, Window, XWindowAttributes*);
+    using SetFocus = int (*)(Display*, Window, int, Time);
+    using Flush = int (*)(Display*);
+    const auto attributes = FindX11<Attributes>("XGetWindowAttributes");
+    const auto setFocus = FindX11<SetFocus>("XSetInputFocus");
+    const auto flush = FindX11<Flush>("XFlush");
+    if (!attributes || !setFocus || !flush) return;
+    Display* display = info.info.x11.display;
+    XWindowAttributes own, root;
+    if (!attributes(display, info.info.x11.window, &own) || own.map_state != IsViewable ||
+        !attributes(display, own.root, &root) || (root.all_event_masks & SubstructureRedirectMask))
+        return;
+    setFocus(display, info.info.x11.window, RevertToParent, CurrentTime);
+    flush(display);
 }
 
 // Why the display named in DISPLAY took no connection, in the system's words

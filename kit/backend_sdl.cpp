@@ -33,6 +33,8 @@ class SdlBackendImpl final : public Backend {
 public:
     bool Start(const WindowSettings& settings) override {
         if (!sdl::TakeInstanceLock(settings.title)) return false;
+        // Before SDL and the libraries it loads may write anything.
+        StartErrorRelay();
         sdl::StartInput();
         game.settings = settings;
         game.closed = false;
@@ -43,6 +45,7 @@ public:
         sdl::EndWindow();
         SDL_Quit();
         sdl::DropInstanceLock();
+        EndErrorRelay();  // no thread of SDL's is left to write
     }
 
     bool Pump() override {

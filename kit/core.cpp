@@ -10,11 +10,8 @@
 #include "kit/sjis.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -159,51 +156,6 @@ void SystemSleep(unsigned int ms) {
     ts.tv_nsec = long(deadline % 1000000000u);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
-}
-
-// A pipe whose reader has gone fails the write instead of ending the program.
-void WriteWithoutSigpipe(int fd, const std::string& line) {
-    sigset_t pipe, old, pending;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, &old);
-    const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE);
-    if (write(fd, line.data(), line.size()) < 0 && errno == EPIPE && !pendingBefore) {
-        const timespec now{0, 0};
-        sigtimedwait(&pipe, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-}
-
-void WriteErrorLine(const std::string& text) {
-    const std::string line = text + "\n";
-    struct stat st;
-    if (fstat(2, &st) != 0) return;
-    if (S_ISREG(st.st_mode)) {
-        // A file takes it at once; past the file-size limit the write just fails.
-        [[maybe_unused]] const ssize_t n = write(2, line.data(), line.size());
-        return;
-    }
-    if (S_ISSOCK(st.st_mode)) {
-        [[maybe_unused]] const ssize_t n = send(2, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        return;
-    }
-    // A pipe or a terminal: through a description of our own that does not
-    // wait, as the one standard error shares with other programs must keep its
-    // flags.
-    const int fd = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) {
-        WriteWithoutSigpipe(fd, line);
-        close(fd);
-        return;
-    }
-    // One we may not open anew: only when it has room now.
-    pollfd p{2, POLLOUT, 0};
-    if (poll(&p, 1, 0) == 1 && p.revents == POLLOUT) WriteWithoutSigpipe(2, line);
-}
-
-void PrintMessage(const std::string& text, const std::string& caption) {
-    WriteErrorLine(CP932ToUtf8(caption) + ": " + CP932ToUtf8(text));
 }
 
 void FailStart(const std::string& what, const std::string& reason) {

@@ -43,13 +43,15 @@ protected:
     const EarlierSaves earlier_;
 };
 
-// A pipe that its reader never reads, filled before the game starts: a write
-// that waits for room there waits for good.
+// A pipe that its reader reads only once the game has ended. Filled before
+// the game starts, a write that waits for room there waits for good; left
+// empty, it holds all that the game writes.
 class FullPipe {
 public:
-    FullPipe() {
+    explicit FullPipe(bool fill = true) {
         if (pipe2(fds_, O_CLOEXEC) != 0) return;
         if (fcntl(fds_[1], F_SETFL, O_NONBLOCK) != 0 || fcntl(fds_[0], F_SETFL, O_NONBLOCK) != 0) return;
+        if (!fill) return;
         for (const size_t step : {size_t(4096), size_t(1)}) {
             const std::string block(step, 'f');
             while (write(fds_[1], block.data(), step) == ssize_t(step)) filled_ += step;
@@ -243,6 +245,59 @@ TEST_F(Outputs, TheSoundLibrarysLinesWithoutACardHoldNothingUp) {
     SetProgramSetup(&OutputToErrors);
     {
         Game game(x_, folder_, full.Path());
+        ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle));
+        ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs)) << "the game is held";
+        ASSERT_TRUE(game.WaitPictures(3, kSlowMs)) << "the frames stopped";
+        ASSERT_TRUE(PressCloseButton(x_, game.Window()));
+        EXPECT_EQ(game.WaitExit(kSlowMs), 0) << "the game waits on its standard error";
+    }
+    EXPECT_EQ(full.Drain(), full.Filling()) << "the pipe took more than it had room for";
+}
+
+// A cache folder that exists but that the player cannot write: the GL library
+// under the renderer says at the start that it cannot make its shader cache
+// there, with a write that waits for room. The line reaches a file and a pipe
+// with room as it always has, and a full pipe without holding the game, which
+// draws its frames and ends with 0 on its window's close button.
+TEST_F(Outputs, TheGLLibrarysLineAboutItsCacheHoldsNothingUp) {
+    const User user = Unprivileged();
+    ASSERT_TRUE(GiveTo(user, folder_));
+    const std::string cache = folder_ + "/cache";
+    ASSERT_EQ(mkdir(cache.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(cache.c_str(), 0555), 0);
+    if (Can(user, cache + "/", O_WRONLY)) GTEST_SKIP() << "a folder of mode 555 stays writable to this user";
+    SetProgramEnvironment(With(kNoWayland, {"XDG_CACHE_HOME=" + cache, "MESA_SHADER_CACHE_DIR",
+                                            "MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}));
+    const std::string errors = folder_ + "/stderr.txt";
+    {
+        Game game(x_, folder_, errors, user);
+        ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle)) << ReadAll(errors);
+        ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs));
+        ASSERT_TRUE(PressCloseButton(x_, game.Window()));
+        EXPECT_EQ(game.WaitExit(kSlowMs), 0);
+    }
+    const std::string line = "Failed to create " + cache + "/";
+    EXPECT_NE(ReadAll(errors).find(line), std::string::npos) << ReadAll(errors);
+
+    // In a pipe with room, the line comes through as it did into the file.
+    SetProgramSetup(&OutputToErrors);
+    {
+        FullPipe room(false);
+        {
+            Game game(x_, folder_, room.Path(), user);
+            ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle));
+            ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs));
+            ASSERT_TRUE(PressCloseButton(x_, game.Window()));
+            EXPECT_EQ(game.WaitExit(kSlowMs), 0);
+        }
+        const std::string read = room.Drain();
+        EXPECT_NE(read.find(line), std::string::npos) << read;
+    }
+
+    FullPipe full;
+    ASSERT_TRUE(full.Full());
+    {
+        Game game(x_, folder_, full.Path(), user);
         ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle));
         ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs)) << "the game is held";
         ASSERT_TRUE(game.WaitPictures(3, kSlowMs)) << "the frames stopped";

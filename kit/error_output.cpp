@@ -1,0 +1,180 @@
+// Standard error as the kit writes it: lines that are written at once or not
+// at all, and, while the SDL backend runs, a relay in front of it for what the
+// libraries under it write there. Those write with writes that wait for room;
+// with standard error a pipe that nobody reads, one such line would hold the
+// game for good.
+#include "kit/backend.h"
+#include "kit/sjis.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+namespace kit {
+namespace {
+
+// A pipe whose reader has gone fails the write instead of ending the program.
+void WriteWithoutSigpipe(int fd, const char* data, size_t size) {
+    sigset_t pipe, old, pending;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &old);
+    const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE);
+    if (write(fd, data, size) < 0 && errno == EPIPE && !pendingBefore) {
+        const timespec now{0, 0};
+        sigtimedwait(&pipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Writes to the standard error that fd stands for, at once or not at all.
+void WriteWithoutWaiting(int fd, const char* data, size_t size) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return;
+    if (S_ISREG(st.st_mode)) {
+        // A file takes it at once; past the file-size limit the write just fails.
+        [[maybe_unused]] const ssize_t n = write(fd, data, size);
+        return;
+    }
+    if (S_ISSOCK(st.st_mode)) {
+        [[maybe_unused]] const ssize_t n = send(fd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+        return;
+    }
+    // A pipe or a terminal: through a description of our own that does not
+    // wait, as the one standard error shares with other programs must keep its
+    // flags.
+    const int own = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (own >= 0) {
+        WriteWithoutSigpipe(own, data, size);
+        close(own);
+        return;
+    }
+    // One we may not open anew: only when it has room now.
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, 0) == 1 && p.revents == POLLOUT) WriteWithoutSigpipe(fd, data, size);
+}
+
+// The relay: standard error is the write end of a pipe of the kit's own, and
+// a thread copies what arrives to the standard error the program was given,
+// kept aside, dropping what finds no room there.
+struct Relay {
+    std::atomic<int> original{-1};  // standard error as given, while the relay runs
+    int readEnd = -1;
+    int stop[2] = {-1, -1};
+    pthread_t thread{};
+};
+Relay g_relay;
+
+// At the end, what is already there, but no more than a full pipe: a child
+// that inherited standard error may go on writing.
+constexpr size_t kMostAtTheEnd = 1 << 16;
+
+void* RelayLines(void*) {
+    char buf[PIPE_BUF];  // a pipe takes this much whole or not at all
+    const int original = g_relay.original.load();
+    for (;;) {
+        pollfd p[2] = {{g_relay.readEnd, POLLIN, 0}, {g_relay.stop[0], POLLIN, 0}};
+        if (poll(p, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (p[1].revents) break;
+        if (p[0].revents & POLLIN) {
+            const ssize_t n = read(g_relay.readEnd, buf, sizeof buf);
+            if (n > 0) WriteWithoutWaiting(original, buf, size_t(n));
+        } else if (p[0].revents) {
+            break;  // no writer is left
+        }
+    }
+    for (size_t relayed = 0; relayed < kMostAtTheEnd;) {
+        const ssize_t n = read(g_relay.readEnd, buf, sizeof buf);
+        if (n <= 0) break;
+        WriteWithoutWaiting(original, buf, size_t(n));
+        relayed += size_t(n);
+    }
+    return nullptr;
+}
+
+void CloseRelayEnds(int writeEnd) {
+    for (int* fd : {&g_relay.readEnd, &g_relay.stop[0], &g_relay.stop[1]}) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+    }
+    if (writeEnd >= 0) close(writeEnd);
+}
+
+}  // namespace
+
+bool StartErrorRelay() {
+    if (g_relay.original.load() >= 0) return true;
+    // Only where a reader that never reads makes a write wait.
+    struct stat st;
+    if (fstat(2, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) return false;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    g_relay.readEnd = ends[0];
+    if (fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0 || pipe2(g_relay.stop, O_CLOEXEC) != 0) {
+        CloseRelayEnds(ends[1]);
+        return false;
+    }
+    const int original = fcntl(2, F_DUPFD_CLOEXEC, 3);
+    if (original < 0) {
+        CloseRelayEnds(ends[1]);
+        return false;
+    }
+    g_relay.original.store(original);
+    // The thread takes no signal: they are the game's threads' to answer.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    const bool started = pthread_create(&g_relay.thread, nullptr, &RelayLines, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    // Without the thread, or where standard error cannot be swapped, it
+    // stays as it was given.
+    if (!started || dup2(ends[1], 2) != 2) {
+        if (started) {
+            [[maybe_unused]] const ssize_t n = write(g_relay.stop[1], "", 1);
+            pthread_join(g_relay.thread, nullptr);
+        }
+        g_relay.original.store(-1);
+        close(original);
+        CloseRelayEnds(ends[1]);
+        return false;
+    }
+    close(ends[1]);
+    return true;
+}
+
+void EndErrorRelay() {
+    const int original = g_relay.original.load();
+    if (original < 0) return;
+    // The thread never waits on the output, so it ends at once.
+    [[maybe_unused]] const ssize_t n = write(g_relay.stop[1], "", 1);
+    pthread_join(g_relay.thread, nullptr);
+    dup2(original, 2);
+    g_relay.original.store(-1);
+    close(original);
+    // A writer still in the pipe, or a child's, now finds it closed instead of full.
+    CloseRelayEnds(-1);
+}
+
+void WriteErrorLine(const std::string& text) {
+    const std::string line = text + "\n";
+    const int original = g_relay.original.load();
+    WriteWithoutWaiting(original >= 0 ? original : 2, line.data(), line.size());
+}
+
+void PrintMessage(const std::string& text, const std::string& caption) {
+    WriteErrorLine(CP932ToUtf8(caption) + ": " + CP932ToUtf8(text));
+}
+
+}  // namespace kit

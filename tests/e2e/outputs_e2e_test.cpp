@@ -113,6 +113,17 @@ bool PressCloseButton(const Xserver& x, const std::string& window) {
     return sent;
 }
 
+// One game from its start to its close button, with standard error to
+// errors: it shows its window and draws its frames, and ends with 0.
+void RunToTheCloseButton(const Xserver& x, const std::string& folder, const std::string& errors, User user = {}) {
+    Game game(x, folder, errors, user);
+    ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle));
+    ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs)) << "the game is held";
+    ASSERT_TRUE(game.WaitPictures(3, kSlowMs)) << "the frames stopped";
+    ASSERT_TRUE(PressCloseButton(x, game.Window()));
+    EXPECT_EQ(game.WaitExit(kSlowMs), 0) << "the game waits on its standard error";
+}
+
 // A session without Wayland, as a bare X session, ssh or CI has.
 const std::vector<std::string> kNoWayland = {"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"};
 
@@ -243,69 +254,83 @@ TEST_F(Outputs, TheSoundLibrarysLinesWithoutACardHoldNothingUp) {
     FullPipe full;
     ASSERT_TRUE(full.Full());
     SetProgramSetup(&OutputToErrors);
-    {
-        Game game(x_, folder_, full.Path());
-        ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle));
-        ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs)) << "the game is held";
-        ASSERT_TRUE(game.WaitPictures(3, kSlowMs)) << "the frames stopped";
-        ASSERT_TRUE(PressCloseButton(x_, game.Window()));
-        EXPECT_EQ(game.WaitExit(kSlowMs), 0) << "the game waits on its standard error";
-    }
+    ASSERT_NO_FATAL_FAILURE(RunToTheCloseButton(x_, folder_, full.Path()));
     EXPECT_EQ(full.Drain(), full.Filling()) << "the pipe took more than it had room for";
 }
 
-// A cache folder that exists but that the player cannot write: the GL library
-// under the renderer says at the start that it cannot make its shader cache
-// there, with a write that waits for room. The line reaches a file and a pipe
-// with room as it always has, and a full pipe without holding the game, which
-// draws its frames and ends with 0 on its window's close button.
-TEST_F(Outputs, TheGLLibrarysLineAboutItsCacheHoldsNothingUp) {
+// Lines that libraries under the kit write at the start with writes that wait
+// for room, each made certain by a setting of the library's own: the GL
+// library's, where the cache folder exists but the player cannot write it or
+// where its drivers are not found, and the font configuration's, broken.
+struct LibraryLine {
+    const char* name;
+    // The program's environment, given the game's folder, which it may fill.
+    std::vector<std::string> (*environment)(const std::string& folder);
+    // What the library writes, given the game's folder.
+    std::string (*line)(const std::string& folder);
+};
+
+void PrintTo(const LibraryLine& c, std::ostream* os) { *os << c.name; }
+
+const LibraryLine kLibraryLines[] = {
+    {"GLShaderCache",
+     [](const std::string& folder) {
+         const std::string cache = folder + "/cache";
+         mkdir(cache.c_str(), 0555);
+         chmod(cache.c_str(), 0555);
+         return std::vector<std::string>{"XDG_CACHE_HOME=" + cache, "MESA_SHADER_CACHE_DIR",
+                                         "MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"};
+     },
+     [](const std::string& folder) { return "Failed to create " + folder + "/cache/"; }},
+    {"GLDriversNotFound",
+     [](const std::string& folder) {
+         const std::string drivers = folder + "/no-drivers";
+         mkdir(drivers.c_str(), 0755);
+         return std::vector<std::string>{"LIBGL_DRIVERS_PATH=" + drivers, "LIBGL_DEBUG"};
+     },
+     [](const std::string&) { return std::string("libGL error: "); }},
+    {"BrokenFontConfiguration",
+     [](const std::string& folder) {
+         const std::string config = folder + "/fonts.conf";
+         std::ofstream(config) << "<fontconfig";
+         return std::vector<std::string>{"FONTCONFIG_FILE=" + config, "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"};
+     },
+     [](const std::string&) { return std::string("Fontconfig error: "); }},
+};
+
+class LibraryLines : public Outputs, public ::testing::WithParamInterface<LibraryLine> {};
+
+// The line reaches a file and a pipe with room as it always has, and a full
+// pipe without holding the game, which draws its frames and ends with 0 on its
+// window's close button. As the player, so that the cache folder is not his.
+TEST_P(LibraryLines, HoldNothingUp) {
     const User user = Unprivileged();
     ASSERT_TRUE(GiveTo(user, folder_));
-    const std::string cache = folder_ + "/cache";
-    ASSERT_EQ(mkdir(cache.c_str(), 0555), 0);
-    ASSERT_EQ(chmod(cache.c_str(), 0555), 0);
-    if (Can(user, cache + "/", O_WRONLY)) GTEST_SKIP() << "a folder of mode 555 stays writable to this user";
-    SetProgramEnvironment(With(kNoWayland, {"XDG_CACHE_HOME=" + cache, "MESA_SHADER_CACHE_DIR",
-                                            "MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}));
+    SetProgramEnvironment(With(kNoWayland, GetParam().environment(folder_)));
+    const std::string line = GetParam().line(folder_);
+    if (Can(user, folder_ + "/cache/", O_WRONLY)) GTEST_SKIP() << "a folder of mode 555 stays writable to this user";
     const std::string errors = folder_ + "/stderr.txt";
-    {
-        Game game(x_, folder_, errors, user);
-        ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle)) << ReadAll(errors);
-        ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs));
-        ASSERT_TRUE(PressCloseButton(x_, game.Window()));
-        EXPECT_EQ(game.WaitExit(kSlowMs), 0);
-    }
-    const std::string line = "Failed to create " + cache + "/";
+    ASSERT_NO_FATAL_FAILURE(RunToTheCloseButton(x_, folder_, errors, user)) << ReadAll(errors);
     EXPECT_NE(ReadAll(errors).find(line), std::string::npos) << ReadAll(errors);
 
-    // In a pipe with room, the line comes through as it did into the file.
     SetProgramSetup(&OutputToErrors);
     {
         FullPipe room(false);
-        {
-            Game game(x_, folder_, room.Path(), user);
-            ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle));
-            ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs));
-            ASSERT_TRUE(PressCloseButton(x_, game.Window()));
-            EXPECT_EQ(game.WaitExit(kSlowMs), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(RunToTheCloseButton(x_, folder_, room.Path(), user));
         const std::string read = room.Drain();
         EXPECT_NE(read.find(line), std::string::npos) << read;
     }
 
     FullPipe full;
     ASSERT_TRUE(full.Full());
-    {
-        Game game(x_, folder_, full.Path(), user);
-        ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle));
-        ASSERT_TRUE(game.WaitFor(ShowsLogo, kSlowMs)) << "the game is held";
-        ASSERT_TRUE(game.WaitPictures(3, kSlowMs)) << "the frames stopped";
-        ASSERT_TRUE(PressCloseButton(x_, game.Window()));
-        EXPECT_EQ(game.WaitExit(kSlowMs), 0) << "the game waits on its standard error";
-    }
+    ASSERT_NO_FATAL_FAILURE(RunToTheCloseButton(x_, folder_, full.Path(), user));
     EXPECT_EQ(full.Drain(), full.Filling()) << "the pipe took more than it had room for";
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, LibraryLines, ::testing::ValuesIn(kLibraryLines),
+                         [](const ::testing::TestParamInfo<LibraryLine>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Under `ulimit -f 0` with standard error to a file, every write to a file
 // fails: the sound library's lines at the start (no audio device), and the

@@ -255,20 +255,17 @@ bool MakeUpperFullPath(std::string* out, const char* path) {
     return true;
 }
 
-int FindArchiveForPath(const char* path, int* index, std::string* archivePath, std::string* memberPath) {
+std::optional<ArchiveMatch> FindArchiveForPath(const char* path) {
     // A folder the system cannot name is far longer than any archive path.
     std::string full;
-    if (!MakeUpperFullPath(&full, path)) return -1;
+    if (!MakeUpperFullPath(&full, path)) return std::nullopt;
     const size_t length = full.size();
 
     size_t cut = g_lastArchivePrefixLength;
     if (cut != 0 && length > cut && full.compare(0, cut, g_lastArchivePath, 0, cut) == 0 && full[cut] == '\\') {
         int i = AcquireArchive(g_lastArchiveIndex, g_lastArchivePath.c_str());
-        if (i < 0) return -1;
-        *index = i;
-        if (archivePath) *archivePath = g_lastArchivePath;
-        if (memberPath) memberPath->assign(full, cut + 1, std::string::npos);
-        return 0;
+        if (i < 0) return std::nullopt;
+        return ArchiveMatch{i, full.substr(cut + 1)};
     }
 
     const std::string extension = ArchiveExtension();
@@ -281,20 +278,17 @@ int FindArchiveForPath(const char* path, int* index, std::string* archivePath, s
     for (;;) {
         size_t start = p;
         while (p < length && full[p] != '\\') p += IsLeadByte(uint8_t(full[p])) && p + 1 < length ? 2 : 1;
-        if (p >= length || p == start) return -1;  // the file name is never an archive
+        if (p >= length || p == start) return std::nullopt;  // the file name is never an archive
         prefix.append(full, start, p - start);
         std::string candidate = prefix + "." + extension;
         // Deeper archives only grow longer: past the limit none can stand for the path.
-        if (candidate.size() > kArchivePathMax) return -1;
+        if (candidate.size() > kArchivePathMax) return std::nullopt;
         int i = AcquireArchive(-1, candidate.c_str());
         if (i >= 0) {
             g_lastArchivePath = candidate;
             g_lastArchivePrefixLength = prefix.size();
             g_lastArchiveIndex = i;
-            *index = i;
-            if (archivePath) *archivePath = candidate;
-            if (memberPath) memberPath->assign(full, p + 1, std::string::npos);
-            return 0;
+            return ArchiveMatch{i, full.substr(p + 1)};
         }
         prefix += '\\';
         ++p;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 constexpr int MAX_ARCHIVES = 4096;
@@ -70,9 +71,15 @@ C_Archive* ArchiveAt(int index);
 int ArchiveRefCount(int index);
 int ArchiveCount();
 
-// 0 with one reference taken, -1 when no archive stands for the path (also
-// when every archive path on it would pass kArchivePathMax).
-int FindArchiveForPath(const char* path, int* index, std::string* archivePath, std::string* memberPath);
+// The archive that stands for a path, with one reference taken, and the
+// member's path inside it.
+struct ArchiveMatch {
+    int index;
+    std::string memberPath;
+};
+// Empty when no archive stands for the path (also when every archive path on
+// it would pass kArchivePathMax).
+std::optional<ArchiveMatch> FindArchiveForPath(const char* path);
 // False when the current folder cannot be named.
 bool MakeUpperFullPath(std::string* out, const char* path);
 

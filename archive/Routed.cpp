@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -53,13 +54,11 @@ StreamHandle RoutedOpen(const char* path, int useCache, int, int async) {
         KitLog("ファイルの情報を格納するメモリの確保に失敗しました\n");
         return 0;
     }
-    int archiveIndex;
-    std::string memberPath;
-    if (FindArchiveForPath(path, &archiveIndex, nullptr, &memberPath) == 0) {
+    if (std::optional<ArchiveMatch> match = FindArchiveForPath(path)) {
         slot->inArchive = 1;
-        slot->archiveIndex = archiveIndex;
-        if (OpenArchiveMember(&slot->member, ArchiveAt(archiveIndex), memberPath.c_str()) != 0) {
-            ReleaseArchive(archiveIndex);
+        slot->archiveIndex = match->index;
+        if (OpenArchiveMember(&slot->member, ArchiveAt(match->index), match->memberPath.c_str()) != 0) {
+            ReleaseArchive(match->index);
             return 0;
         }
     } else {
@@ -143,23 +142,22 @@ FindHandle RoutedFindFirst(const char* pattern, FileInfo* info) {
     if (!pattern) return -1;
     std::unique_ptr<RoutedFind> f(new (std::nothrow) RoutedFind{0, -1, nullptr, -1});
     if (!f) return -1;
-    std::string memberPattern;
-    int index;
-    int found;
+    bool found;
     {
         std::lock_guard<std::mutex> guard(ArchiveLock());
-        found = FindArchiveForPath(pattern, &index, nullptr, &memberPattern);
-        if (found == 0) {
+        std::optional<ArchiveMatch> match = FindArchiveForPath(pattern);
+        found = match.has_value();
+        if (match) {
             f->inArchive = 1;
-            f->archiveIndex = index;
-            f->archiveFind = FindFirstInArchive(ArchiveAt(index), memberPattern.c_str(), info);
+            f->archiveIndex = match->index;
+            f->archiveFind = FindFirstInArchive(ArchiveAt(match->index), match->memberPath.c_str(), info);
             if (!f->archiveFind) {
-                ReleaseArchive(index);
+                ReleaseArchive(match->index);
                 return -1;
             }
         }
     }
-    if (found != 0) {
+    if (!found) {
         f->diskFind = DiskFindFirst(pattern, info);
         if (f->diskFind == -1) return -1;
     }

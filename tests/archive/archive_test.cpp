@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -427,9 +428,10 @@ TEST_F(ArchiveTest, HandlesAndReferences) {
     int index;
     {
         std::lock_guard<std::mutex> guard(ArchiveLock());
-        std::string member;
-        ASSERT_EQ(FindArchiveForPath("Material/a", &index, nullptr, &member), 0);
-        EXPECT_EQ(member, "A");
+        std::optional<ArchiveMatch> match = FindArchiveForPath("Material/a");
+        ASSERT_TRUE(match.has_value());
+        EXPECT_EQ(match->memberPath, "A");
+        index = match->index;
         ReleaseArchive(index);
         EXPECT_EQ(ArchiveRefCount(index), 2);
     }

@@ -60,12 +60,10 @@ uint16_t Pixel(int x, int y) {
     if (x < 0 || y < 0 || x >= kit::kScreenW || y >= kit::kScreenH) return 0;
     return kit::BackBuffer()[y * kit::kScreenW + x];
 }
-void PixelRgb(int x, int y, int& r, int& g, int& b) {
+Rgb PixelRgb(int x, int y) {
     uint8_t r8, g8, b8;
     kit::Unpack565(Pixel(x, y), r8, g8, b8);
-    r = r8;
-    g = g8;
-    b = b8;
+    return {r8, g8, b8};
 }
 
 bool SaveBackBufferPng(const std::string& hostPath) {

@@ -11,6 +11,10 @@
 
 namespace kit_test {
 
+struct Rgb {
+    int r, g, b;
+};
+
 // Before StartLibrary: no window, no audio device, no real clock, and no
 // one-copy lock (headless copies with the game's own title run side by side).
 void UseHeadless(bool headless);
@@ -34,7 +38,7 @@ void UseRealClock(bool real);
 // Back buffer and presented frames.
 const uint16_t* BackBuffer();
 uint16_t Pixel(int x, int y);
-void PixelRgb(int x, int y, int& r, int& g, int& b);
+Rgb PixelRgb(int x, int y);  // 8 bits a channel, as 565 unpacks
 bool SaveBackBufferPng(const std::string& hostPath);
 int PresentCount();
 // Real window only: reads what the window shows back into 640x480 RGB565.

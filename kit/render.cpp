@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -324,12 +325,19 @@ uint64_t MostImageBytes(StreamHandle s) {
 void PngQuiet(png_structp, png_const_charp) {}
 void PngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
+struct DecodedPng {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    bool hasAlpha = false;
+};
+
 // Decodes to RGBA; false on any failure, also when the image data cannot hold
 // the pixels that the header claims or the memory for them is refused. Kept
 // free of objects with destructors between setjmp and the decoding calls; what
 // is set after setjmp and read after an error jump is volatile, or the jump
-// may bring back its old value.
-bool DecodePng(const char* path, std::vector<uint8_t>* rgba, int* width, int* height, bool* hasAlpha) {
+// may bring back its old value. The pixels go to the caller's object, which
+// the jump leaves as it was written.
+bool ReadPng(const char* path, DecodedPng* out) {
     StreamHandle s = StreamOpen(path, 0, 1, 0);
     if (!s) return false;
     const uint64_t mostImageBytes = MostImageBytes(s);
@@ -354,14 +362,14 @@ bool DecodePng(const char* path, std::vector<uint8_t>* rgba, int* width, int* he
             png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
             png_set_interlace_handling(png);
             png_read_update_info(png, info);
-            if (png_get_rowbytes(png, info) == size_t(w) * 4 && kit::TryResize(*rgba, size_t(w) * size_t(h) * 4)) {
+            if (png_get_rowbytes(png, info) == size_t(w) * 4 && kit::TryResize(out->rgba, size_t(w) * size_t(h) * 4)) {
                 rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * h));
                 if (rows) {
-                    for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba->data() + size_t(y) * w * 4;
+                    for (png_uint_32 y = 0; y < h; ++y) rows[y] = out->rgba.data() + size_t(y) * w * 4;
                     png_read_image(png, rows);
-                    *width = int(w);
-                    *height = int(h);
-                    *hasAlpha = alpha;
+                    out->width = int(w);
+                    out->height = int(h);
+                    out->hasAlpha = alpha;
                     ok = true;
                 }
             }
@@ -373,6 +381,12 @@ bool DecodePng(const char* path, std::vector<uint8_t>* rgba, int* width, int* he
     return ok;
 }
 
+std::optional<DecodedPng> DecodePng(const char* path) {
+    DecodedPng decoded;
+    if (!ReadPng(path, &decoded)) return std::nullopt;
+    return decoded;
+}
+
 std::string CompanionPath(const std::string& path) {
     size_t sep = path.find_last_of("\\/");
     size_t dot = path.find_last_of('.');
@@ -382,10 +396,10 @@ std::string CompanionPath(const std::string& path) {
 
 std::shared_ptr<Image> LoadImage(const char* path) {
     if (!path) return nullptr;
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
-    bool hasAlpha = false;
-    if (!DecodePng(path, &rgba, &w, &h, &hasAlpha)) return nullptr;
+    std::optional<DecodedPng> picture = DecodePng(path);
+    if (!picture) return nullptr;
+    const std::vector<uint8_t>& rgba = picture->rgba;
+    const int w = picture->width, h = picture->height;
     auto img = std::make_shared<Image>();
     img->w = w;
     img->h = h;
@@ -393,18 +407,15 @@ std::shared_ptr<Image> LoadImage(const char* path) {
     for (size_t i = 0; i < img->px.size(); ++i)
         img->px[i] = kit::Pack565(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2]);
 
-    std::vector<uint8_t> mask;
-    int mw = 0, mh = 0;
-    bool maskAlpha = false;
     std::string companion = CompanionPath(path);
     StreamHandle probe = StreamOpen(companion.c_str(), 0, 1, 0);
     if (probe) {
         StreamClose(probe);
-        if (!DecodePng(companion.c_str(), &mask, &mw, &mh, &maskAlpha) || mw != w || mh != h ||
-            !kit::TryResize(img->alpha, img->px.size()))
+        std::optional<DecodedPng> mask = DecodePng(companion.c_str());
+        if (!mask || mask->width != w || mask->height != h || !kit::TryResize(img->alpha, img->px.size()))
             return nullptr;
-        for (size_t i = 0; i < img->alpha.size(); ++i) img->alpha[i] = mask[i * 4];
-    } else if (hasAlpha) {
+        for (size_t i = 0; i < img->alpha.size(); ++i) img->alpha[i] = mask->rgba[i * 4];
+    } else if (picture->hasAlpha) {
         if (!kit::TryResize(img->alpha, img->px.size())) return nullptr;
         for (size_t i = 0; i < img->alpha.size(); ++i) img->alpha[i] = rgba[i * 4 + 3];
     }

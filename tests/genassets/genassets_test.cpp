@@ -236,8 +236,8 @@ TEST_F(AssetSet, BlocksShowTheirColourAtTheProbeAndDigitCellsDiffer) {
 // Relative luminance of a shown pixel and the contrast ratio of two
 // luminances as WCAG 2 defines them; it asks 4.5 : 1 of normal text.
 double LuminanceAt(int x, int y) {
-    int rgb[3];
-    kit_test::PixelRgb(x, y, rgb[0], rgb[1], rgb[2]);
+    const kit_test::Rgb c = kit_test::PixelRgb(x, y);
+    const int rgb[3] = {c.r, c.g, c.b};
     double lin[3];
     for (int i = 0; i < 3; ++i) {
         const double c = rgb[i] / 255.0;

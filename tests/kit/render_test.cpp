@@ -16,14 +16,8 @@
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-Rgb At(int x, int y) {
-    Rgb c;
-    kit_test::PixelRgb(x, y, c.r, c.g, c.b);
-    return c;
-}
+using kit_test::Rgb;
+Rgb At(int x, int y) { return kit_test::PixelRgb(x, y); }
 // 565 keeps 5 or 6 bits; compare within what the format can hold.
 void ExpectNear(Rgb c, int r, int g, int b, const char* where) {
     EXPECT_NEAR(c.r, r, 8) << where;

@@ -163,11 +163,10 @@ protected:
             ASSERT_NE(h, -1);
             ClearDrawTarget();
             DrawGraphic(0, 0, h, 1);
-            int r, g, b;
-            kit_test::PixelRgb(3, 3, r, g, b);
-            EXPECT_NEAR(r, from->r, 8);
-            EXPECT_NEAR(g, from->g, 8);
-            EXPECT_NEAR(b, from->b, 8);
+            const kit_test::Rgb c = kit_test::PixelRgb(3, 3);
+            EXPECT_NEAR(c.r, from->r, 8);
+            EXPECT_NEAR(c.g, from->g, 8);
+            EXPECT_NEAR(c.b, from->b, 8);
             DeleteHandle(h);
             return;
         }

@@ -97,11 +97,10 @@ TEST_F(BoxPicture, TheGameDrawStateComesBackAfterThePicture) {
     SetDrawBrightness(128, 128, 128);
     kit::PaintBox(kit::LayOutBox("x"));
     DrawRectangle(0, 0, 8, 8, MakeColorCode(255, 255, 255), 1);
-    int r, g, bl;
-    kit_test::PixelRgb(4, 4, r, g, bl);
-    EXPECT_NEAR(r, 128, 8);
-    EXPECT_NEAR(g, 128, 8);
-    EXPECT_NEAR(bl, 128, 8);
+    const kit_test::Rgb c = kit_test::PixelRgb(4, 4);
+    EXPECT_NEAR(c.r, 128, 8);
+    EXPECT_NEAR(c.g, 128, 8);
+    EXPECT_NEAR(c.b, 128, 8);
 }
 
 }  // namespace

@@ -42,11 +42,10 @@ void Brightest(int& r, int& g, int& b) {
     r = g = b = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
-            int pr, pg, pb;
-            kit_test::PixelRgb(x, y, pr, pg, pb);
-            r = std::max(r, pr);
-            g = std::max(g, pg);
-            b = std::max(b, pb);
+            const kit_test::Rgb c = kit_test::PixelRgb(x, y);
+            r = std::max(r, c.r);
+            g = std::max(g, c.g);
+            b = std::max(b, c.b);
         }
 }
 
@@ -250,10 +249,9 @@ TEST_F(Text, EdgeColourOnlyForEdgedFonts) {
     int red = 0, whiteish = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
-            int r, g, b;
-            kit_test::PixelRgb(x, y, r, g, b);
-            if (r > 200 && g < 40) ++red;
-            if (r > 200 && g > 200) ++whiteish;
+            const kit_test::Rgb c = kit_test::PixelRgb(x, y);
+            if (c.r > 200 && c.g < 40) ++red;
+            if (c.r > 200 && c.g > 200) ++whiteish;
         }
     EXPECT_GT(red, 10);
     EXPECT_GT(whiteish, 10);

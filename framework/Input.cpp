@@ -8,21 +8,21 @@
 namespace {
 
 const KeyBinding kDefaultBindings[kBindingCount] = {
-    {0x8, KEY_UP, 0x8},     // BUTTON_UP
-    {0x4, KEY_RIGHT, 0x4},  // BUTTON_RIGHT
-    {0x1, KEY_DOWN, 0x1},   // BUTTON_DOWN
-    {0x2, KEY_LEFT, 0x2},   // BUTTON_LEFT
-    {0x80, KEY_Z, 0x80},    // BUTTON_A
-    {0x10, KEY_X, 0x10},    // BUTTON_B
-    {0x20, KEY_C, 0x20},    // 6 to 11: spares, which only the remap page exchanges
-    {0x80, KEY_A, 0x80},    // A's pad bit again
-    {0x100, KEY_S, 0x100},
-    {0x200, KEY_D, 0x200},
-    {0x400, KEY_Q, 0x400},
-    {0x800, KEY_W, 0x800},
-    {0, KEY_ESC, 0},              // BUTTON_QUIT
-    {0x2000, KEY_SPACE, 0x2000},  // BUTTON_START
-    {0, 0, 0},                    // 14 and 15: never read
+    {PAD_UP, KEY_UP, PAD_UP},             // BUTTON_UP
+    {PAD_RIGHT, KEY_RIGHT, PAD_RIGHT},    // BUTTON_RIGHT
+    {PAD_DOWN, KEY_DOWN, PAD_DOWN},       // BUTTON_DOWN
+    {PAD_LEFT, KEY_LEFT, PAD_LEFT},       // BUTTON_LEFT
+    {PadButton(3), KEY_Z, PadButton(3)},  // BUTTON_A
+    {PadButton(0), KEY_X, PadButton(0)},  // BUTTON_B
+    {PadButton(1), KEY_C, PadButton(1)},  // 6 to 11: spares, which only the remap page exchanges
+    {PadButton(3), KEY_A, PadButton(3)},  // A's button again, not button 2
+    {PadButton(4), KEY_S, PadButton(4)},
+    {PadButton(5), KEY_D, PadButton(5)},
+    {PadButton(6), KEY_Q, PadButton(6)},
+    {PadButton(7), KEY_W, PadButton(7)},
+    {0, KEY_ESC, 0},                          // BUTTON_QUIT
+    {PadButton(9), KEY_SPACE, PadButton(9)},  // BUTTON_START
+    {0, 0, 0},                                // 14 and 15: never read
     {0, 0, 0},
 };
 

@@ -72,7 +72,10 @@ int SetSoundHandlePan(int pan, int sound);                 // -10000 left .. 100
 int SetSoundHandleLoopStart(int milliseconds, int sound);  // -1 none
 
 // ---- input ----
+// Pad state bits: the four directions, then button k (counted from 0) at bit 4 + k.
 enum { PAD_DOWN = 0x1, PAD_LEFT = 0x2, PAD_RIGHT = 0x4, PAD_UP = 0x8 };
+constexpr int kPadButtonCount = 24;
+constexpr int PadButton(int k) { return 1 << (4 + k); }
 // Keyboard key codes (DirectInput's), the index of a key in the snapshot: the
 // keys the game and its default bindings name.
 enum {

@@ -18,7 +18,7 @@ const int kCellBinding[kCellsPerPlayer] = {BUTTON_A, BUTTON_B, BUTTON_START};
 // Bindings that trade masks: A, B, the spares, quit and start.
 constexpr int kFirstTraded = BUTTON_A;
 constexpr int kLastTraded = BUTTON_START;
-constexpr int kDirectionBits = 0xF;
+constexpr int kDirectionBits = PAD_DOWN | PAD_LEFT | PAD_RIGHT | PAD_UP;
 
 // Any other cursor value starts again from the first cell.
 int ValidCursor(int cursor) { return cursor >= 0 && cursor % 10 < kCells && cursor / 10 <= BAND_SHOWING ? cursor : 0; }

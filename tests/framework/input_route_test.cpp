@@ -5,8 +5,10 @@
 
 namespace {
 
-// What each route reads of the first player's A (pad1Mask 0x80, Z) when the
-// second player has moved A to two other buttons (pad2Mask 0x60).
+// What each route reads of the first player's A (pad1Mask button 3, Z) when
+// the second player has moved A to two other buttons (pad2Mask buttons 1 and 2).
+constexpr int kA1 = PadButton(3), kA2Low = PadButton(1), kA2High = PadButton(2), kA2 = kA2Low | kA2High;
+
 TEST(InputRoute, EachSourceReadsOnlyItsPadMaskOrKeys) {
     struct Case {
         const char* name;
@@ -16,12 +18,12 @@ TEST(InputRoute, EachSourceReadsOnlyItsPadMaskOrKeys) {
         bool just, held;
     } cases[] = {
         {"bindings of pad 1: the key", {InputSource::Bindings, 1}, 0, 0, 0, 0, true, true, true},
-        {"bindings of pad 1: its button", {InputSource::Bindings, 1}, 0x80, 0, 0, 0, false, true, true},
+        {"bindings of pad 1: its button", {InputSource::Bindings, 1}, kA1, 0, 0, 0, false, true, true},
         {"bindings of pad 2: the first player's mask on pad 2",
          {InputSource::Bindings, 2},
          0,
          0,
-         0x80,
+         kA1,
          0,
          false,
          true,
@@ -30,42 +32,42 @@ TEST(InputRoute, EachSourceReadsOnlyItsPadMaskOrKeys) {
          {InputSource::Bindings, 2},
          0,
          0,
-         0x40,
+         kA2High,
          0,
          false,
          false,
          false},
         {"pad 1 mask: no keyboard", {InputSource::Pad1Mask, 1}, 0, 0, 0, 0, true, false, false},
-        {"pad 1 mask: a new press", {InputSource::Pad1Mask, 1}, 0x80, 0, 0, 0, false, true, true},
-        {"pad 1 mask: still held", {InputSource::Pad1Mask, 1}, 0x80, 0x80, 0, 0, false, false, true},
-        {"pad 1 mask: pad 2 does not count", {InputSource::Pad1Mask, 1}, 0, 0, 0x80, 0, false, false, false},
-        {"pad 2 mask: a new press", {InputSource::Pad2Mask, 2}, 0, 0, 0x40, 0, false, true, true},
-        {"pad 2 mask: a bit of the mask held before", {InputSource::Pad2Mask, 2}, 0, 0, 0x60, 0x20, false, false, true},
-        {"pad 2 mask: the first player's mask on pad 2",
+        {"pad 1 mask: a new press", {InputSource::Pad1Mask, 1}, kA1, 0, 0, 0, false, true, true},
+        {"pad 1 mask: still held", {InputSource::Pad1Mask, 1}, kA1, kA1, 0, 0, false, false, true},
+        {"pad 1 mask: pad 2 does not count", {InputSource::Pad1Mask, 1}, 0, 0, kA1, 0, false, false, false},
+        {"pad 2 mask: a new press", {InputSource::Pad2Mask, 2}, 0, 0, kA2High, 0, false, true, true},
+        {"pad 2 mask: a bit of the mask held before",
          {InputSource::Pad2Mask, 2},
          0,
          0,
-         0x80,
-         0,
+         kA2,
+         kA2Low,
          false,
          false,
-         false},
+         true},
+        {"pad 2 mask: the first player's mask on pad 2", {InputSource::Pad2Mask, 2}, 0, 0, kA1, 0, false, false, false},
         {"pad 2 mask: pad 1 and the keyboard do not count",
          {InputSource::Pad2Mask, 2},
-         0x60,
+         kA2,
          0,
          0,
          0,
          true,
          false,
          false},
-        {"nobody", {InputSource::None, 1}, 0xE0, 0, 0xE0, 0, true, false, false},
-        {"the COM", {InputSource::Com, 2}, 0xE0, 0, 0xE0, 0, true, false, false},
+        {"nobody", {InputSource::None, 1}, kA1 | kA2, 0, kA1 | kA2, 0, true, false, false},
+        {"the COM", {InputSource::Com, 2}, kA1 | kA2, 0, kA1 | kA2, 0, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         C_Input in;
-        in.bindings[BUTTON_A] = {0x80, KEY_Z, 0x60};
+        in.bindings[BUTTON_A] = {kA1, KEY_Z, kA2};
         in.padState[0] = c.pad1Now;
         in.padStatePrev[0] = c.pad1Before;
         in.padState[1] = c.pad2Now;

@@ -97,19 +97,20 @@ struct PressCase {
 
 TEST_F(Input, JustPressedAndHeld) {
     input.SetDefaultBindings();
-    input.bindings[BUTTON_A].pad2Mask = 0x400;  // the second player's remap is not read here
+    const int a = PadButton(3), remapped = PadButton(6);
+    input.bindings[BUTTON_A].pad2Mask = remapped;  // the second player's remap is not read here
     const PressCase cases[] = {
-        {"pad goes down", 0, 0x80, false, false, BUTTON_A, 1, true, true},
-        {"pad stays down", 0x80, 0x80, false, false, BUTTON_A, 1, false, true},
-        {"pad 2 tests the first player's mask", 0, 0x80, false, false, BUTTON_A, 2, true, true},
-        {"pad 2 with its own remapped bit", 0, 0x400, false, false, BUTTON_A, 2, false, false},
+        {"pad goes down", 0, a, false, false, BUTTON_A, 1, true, true},
+        {"pad stays down", a, a, false, false, BUTTON_A, 1, false, true},
+        {"pad 2 tests the first player's mask", 0, a, false, false, BUTTON_A, 2, true, true},
+        {"pad 2 with its own remapped bit", 0, remapped, false, false, BUTTON_A, 2, false, false},
         {"key goes down", 0, 0, false, true, BUTTON_A, 1, true, true},
         {"key stays down", 0, 0, true, true, BUTTON_A, 1, false, true},
         {"key answers for a pad that is not there", 0, 0, false, true, BUTTON_A, 3, true, true},
-        {"quit has no pad bit", 0, 0x1, false, false, BUTTON_QUIT, 1, false, false},
-        {"pad number 0", 0, 0x80, false, false, BUTTON_A, 0, false, false},
-        {"pad number 17", 0, 0x80, false, false, BUTTON_A, 17, false, false},
-        {"binding out of range", 0, 0x80, false, true, 16, 1, false, false},
+        {"quit has no pad bit", 0, PAD_DOWN, false, false, BUTTON_QUIT, 1, false, false},
+        {"pad number 0", 0, a, false, false, BUTTON_A, 0, false, false},
+        {"pad number 17", 0, a, false, false, BUTTON_A, 17, false, false},
+        {"binding out of range", 0, a, false, true, 16, 1, false, false},
     };
     for (const PressCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,9 +128,9 @@ TEST_F(Input, JustPressedAndHeld) {
 
 TEST_F(Input, JustPressedFailsWhileAnyBitOfTheMaskWasHeld) {
     input.SetDefaultBindings();
-    input.bindings[BUTTON_A].pad1Mask = 0x80 | 0x10;
-    input.padStatePrev[0] = 0x10;
-    input.padState[0] = 0x90;
+    input.bindings[BUTTON_A].pad1Mask = PadButton(3) | PadButton(0);
+    input.padStatePrev[0] = PadButton(0);
+    input.padState[0] = PadButton(3) | PadButton(0);
     EXPECT_FALSE(input.IsJustPressed(BUTTON_A, 1));
 }
 
@@ -137,7 +138,12 @@ TEST_F(Input, FirstNewPadButton) {
     struct Case {
         int before, now, expected;
     } cases[] = {
-        {0, 0x90, 0x10}, {0x10, 0x90, 0}, {0, 0, 0}, {0, 0x8, 0x8}, {0, 0x10000, 0}, {0, 0x30000 | 0x20, 0x20},
+        {0, PadButton(3) | PadButton(0), PadButton(0)},
+        {PadButton(0), PadButton(3) | PadButton(0), 0},
+        {0, 0, 0},
+        {0, PAD_UP, PAD_UP},
+        {0, PadButton(12), 0},  // past bit 15
+        {0, PadButton(13) | PadButton(12) | PadButton(1), PadButton(1)},
     };
     for (const Case& c : cases) {
         input.padStatePrev[4] = c.before;
@@ -150,7 +156,7 @@ TEST_F(Input, FirstNewPadButton) {
 
 TEST_F(Input, PollShiftsPadsAndKeys) {
     kit_test::SetPadCount(2);
-    kit_test::SetPad(2, 0x80);
+    kit_test::SetPad(2, PadButton(3));
     kit_test::SetKey(KEY_Z, true);
     input.SetDefaultBindings();
     input.Poll();
@@ -158,7 +164,7 @@ TEST_F(Input, PollShiftsPadsAndKeys) {
     input.Poll();
     EXPECT_FALSE(input.IsJustPressed(BUTTON_A, 2));
     EXPECT_TRUE(input.IsHeld(BUTTON_A, 1));  // the key, whatever the pad
-    EXPECT_EQ(input.padStatePrev[1], 0x80);
+    EXPECT_EQ(input.padStatePrev[1], PadButton(3));
 }
 
 }  // namespace

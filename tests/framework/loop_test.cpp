@@ -68,10 +68,10 @@ TEST_F(Loop, EscEndsOnlyOnItsNewPressAndSavesTheBindings) {
 TEST_F(Loop, QuitBindingOnAPadWorksOnPadOneOnly) {
     kit_test::SetPadCount(2);
     C_SceneManager m;
-    m.input.bindings[BUTTON_QUIT].pad1Mask = 0x100;
-    kit_test::SetPad(2, 0x100);
+    m.input.bindings[BUTTON_QUIT].pad1Mask = PadButton(4);
+    kit_test::SetPad(2, PadButton(4));
     EXPECT_TRUE(m.RunFrame());
-    kit_test::SetPad(1, 0x100);
+    kit_test::SetPad(1, PadButton(4));
     EXPECT_FALSE(m.RunFrame());
 }
 

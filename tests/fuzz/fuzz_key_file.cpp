@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kit_test::SetPad(2, 0);
     input.Poll();
     for (int k = 0; k < kKeyCount; ++k) kit_test::SetKey(k, true);
-    kit_test::SetPad(1, 0x2F);
-    kit_test::SetPad(2, 0x1080);
+    kit_test::SetPad(1, PAD_DOWN | PAD_LEFT | PAD_RIGHT | PAD_UP | PadButton(1));
+    kit_test::SetPad(2, PadButton(3) | PadButton(8));
     input.Poll();
     int seen = 0;
     for (int binding = -1; binding <= kBindingCount; ++binding)

@@ -65,7 +65,7 @@ void KeySeeds() {
     Seed("key", defaults);
     std::swap(input.bindings[BUTTON_A].pad1Mask, input.bindings[BUTTON_B].pad1Mask);
     input.bindings[BUTTON_START].keyCode = KEY_ENTER;
-    input.bindings[BUTTON_QUIT].pad1Mask = 0x200;
+    input.bindings[BUTTON_QUIT].pad1Mask = PadButton(5);
     input.SaveKeyData();
     Seed("key", ReadFile("SaveData/keyData.dat"));
     Seed("key", defaults.substr(0, defaults.rfind("\r\n", defaults.size() - 3) + 2));  // 13 lines

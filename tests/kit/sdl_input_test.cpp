@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kControllerButtons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;  // A .. d-pad right
-constexpr int kStickButtons = 24;                                         // all the kit reads
+constexpr int kStickButtons = kPadButtonCount;                            // all the kit reads
 constexpr int kStickAxes = 4;
 constexpr Sint16 kTriggerRest = -32768;  // a virtual trigger's raw rest: none of its travel
 
@@ -220,17 +220,17 @@ struct ButtonCase {
 
 // README, "Controls": a recognised controller's buttons in the fixed order.
 const ButtonCase kButtonTable[] = {
-    {"button 0: right face (B), cancel", SDL_CONTROLLER_BUTTON_B, 0x10},
-    {"button 1: top face (Y)", SDL_CONTROLLER_BUTTON_Y, 0x20},
-    {"button 2: left face (X)", SDL_CONTROLLER_BUTTON_X, 0x40},
-    {"button 3: bottom face (A), decide", SDL_CONTROLLER_BUTTON_A, 0x80},
-    {"button 4: left shoulder", SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0x100},
-    {"button 5: right shoulder", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x200},
-    {"button 8: Back", SDL_CONTROLLER_BUTTON_BACK, 0x1000},
-    {"button 9: Start", SDL_CONTROLLER_BUTTON_START, 0x2000},
-    {"button 10: left stick press", SDL_CONTROLLER_BUTTON_LEFTSTICK, 0x4000},
-    {"button 11: right stick press", SDL_CONTROLLER_BUTTON_RIGHTSTICK, 0x8000},
-    {"button 12: Guide", SDL_CONTROLLER_BUTTON_GUIDE, 0x10000},
+    {"button 0: right face (B), cancel", SDL_CONTROLLER_BUTTON_B, PadButton(0)},
+    {"button 1: top face (Y)", SDL_CONTROLLER_BUTTON_Y, PadButton(1)},
+    {"button 2: left face (X)", SDL_CONTROLLER_BUTTON_X, PadButton(2)},
+    {"button 3: bottom face (A), decide", SDL_CONTROLLER_BUTTON_A, PadButton(3)},
+    {"button 4: left shoulder", SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton(4)},
+    {"button 5: right shoulder", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PadButton(5)},
+    {"button 8: Back", SDL_CONTROLLER_BUTTON_BACK, PadButton(8)},
+    {"button 9: Start", SDL_CONTROLLER_BUTTON_START, PadButton(9)},
+    {"button 10: left stick press", SDL_CONTROLLER_BUTTON_LEFTSTICK, PadButton(10)},
+    {"button 11: right stick press", SDL_CONTROLLER_BUTTON_RIGHTSTICK, PadButton(11)},
+    {"button 12: Guide", SDL_CONTROLLER_BUTTON_GUIDE, PadButton(12)},
 };
 
 const ButtonCase kDpadTable[] = {
@@ -261,7 +261,7 @@ TEST_F(SdlPads, ButtonsAndDirectionsHeldTogetherGiveTheirBitsTogether) {
     ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_PRESSED), 0);
     ASSERT_EQ(SDL_JoystickSetVirtualAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX, -20000), 0);
     ASSERT_EQ(SDL_JoystickSetVirtualAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767), 0);
-    EXPECT_EQ(Poll(controllerPad_), 0x80 | 0x100 | 0x800 | PAD_UP | PAD_LEFT);
+    EXPECT_EQ(Poll(controllerPad_), PadButton(3) | PadButton(4) | PadButton(7) | PAD_UP | PAD_LEFT);
     ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED), 0);
     ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_RELEASED), 0);
     ASSERT_EQ(SDL_JoystickSetVirtualButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_RELEASED), 0);
@@ -284,12 +284,12 @@ TEST_F(SdlPads, TriggersCountPastHalfTravel) {
     const AxisCase cases[] = {
         {"left trigger a quarter in", SDL_CONTROLLER_AXIS_TRIGGERLEFT, -16000, 8383, 0},
         {"left trigger just short of half", SDL_CONTROLLER_AXIS_TRIGGERLEFT, -1000, 15883, 0},
-        {"left trigger three quarters in", SDL_CONTROLLER_AXIS_TRIGGERLEFT, 16000, 24383, 0x400},
-        {"left trigger all the way", SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, 32767, 0x400},
+        {"left trigger three quarters in", SDL_CONTROLLER_AXIS_TRIGGERLEFT, 16000, 24383, PadButton(6)},
+        {"left trigger all the way", SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, 32767, PadButton(6)},
         {"right trigger a quarter in", SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -16000, 8383, 0},
         {"right trigger just short of half", SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -1000, 15883, 0},
-        {"right trigger three quarters in", SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 16000, 24383, 0x800},
-        {"right trigger all the way", SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, 32767, 0x800},
+        {"right trigger three quarters in", SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 16000, 24383, PadButton(7)},
+        {"right trigger all the way", SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, 32767, PadButton(7)},
     };
     ASSERT_NE(KitController(), nullptr);
     EXPECT_EQ(SDL_GameControllerGetAxis(KitController(), SDL_CONTROLLER_AXIS_TRIGGERLEFT), 0);  // at rest
@@ -341,8 +341,8 @@ TEST_F(SdlPads, PlainJoystickButtonsComeInTheirRawOrder) {
     for (int k = 0; k < kStickButtons; ++k) {
         SCOPED_TRACE("raw button " + std::to_string(k));
         ASSERT_EQ(SDL_JoystickSetVirtualButton(stick_, k, SDL_PRESSED), 0);
-        EXPECT_EQ(Poll(stickPad_), 1 << (4 + k));
-        EXPECT_EQ(Poll(stickPad_), 1 << (4 + k));
+        EXPECT_EQ(Poll(stickPad_), PadButton(k));
+        EXPECT_EQ(Poll(stickPad_), PadButton(k));
         EXPECT_EQ(GetPadState(controllerPad_), 0);
         ASSERT_EQ(SDL_JoystickSetVirtualButton(stick_, k, SDL_RELEASED), 0);
         EXPECT_EQ(Poll(stickPad_), 0);
@@ -473,7 +473,7 @@ TEST_F(SdlTaps, VirtualControllerPressAndReleaseBetweenTwoPollsIsSeenOnce) {
     SDL_JoystickUpdate();
     ASSERT_NE(KitController(), nullptr);
     EXPECT_EQ(SDL_GameControllerGetButton(KitController(), SDL_CONTROLLER_BUTTON_B), 0);
-    EXPECT_EQ(Poll(controllerPad_), 0x10);
+    EXPECT_EQ(Poll(controllerPad_), PadButton(0));
     EXPECT_EQ(Poll(controllerPad_), 0);
 }
 
@@ -484,7 +484,7 @@ TEST_F(SdlTaps, PlainJoystickButtonAndHatTapsAreSeenOnce) {
         int value;  // the button's number or the hat's position
         int mask;
     } cases[] = {
-        {"raw button 5", false, 5, 1 << (4 + 5)},
+        {"raw button 5", false, 5, PadButton(5)},
         {"hat left", true, SDL_HAT_LEFT, PAD_LEFT},
         {"hat down right", true, SDL_HAT_RIGHTDOWN, PAD_RIGHT | PAD_DOWN},
     };
@@ -518,11 +518,11 @@ TEST_F(SdlTaps, TapsCountOnlyForTheirOwnPad) {
     PushJoyButton(SDL_JOYBUTTONDOWN, stickId_, 2);
     PushJoyButton(SDL_JOYBUTTONUP, stickId_, 2);
     EXPECT_EQ(Poll(controllerPad_), 0);
-    EXPECT_EQ(GetPadState(stickPad_), 1 << 6);
+    EXPECT_EQ(GetPadState(stickPad_), PadButton(2));
     PushControllerButton(SDL_CONTROLLERBUTTONDOWN, controllerId_, SDL_CONTROLLER_BUTTON_Y);
     PushControllerButton(SDL_CONTROLLERBUTTONUP, controllerId_, SDL_CONTROLLER_BUTTON_Y);
     EXPECT_EQ(Poll(stickPad_), 0);
-    EXPECT_EQ(GetPadState(controllerPad_), 0x20);
+    EXPECT_EQ(GetPadState(controllerPad_), PadButton(1));
 }
 
 TEST_F(SdlTaps, HeldPadButtonReadsDownAtEveryPollUntilReleased) {
@@ -535,8 +535,8 @@ TEST_F(SdlTaps, HeldPadButtonReadsDownAtEveryPollUntilReleased) {
         int pad;
         int mask;
     } cases[] = {
-        {"controller A", controller_, SDL_CONTROLLER_BUTTON_A, controllerPad_, 0x80},
-        {"plain joystick button 7", stick_, 7, stickPad_, 1 << 11},
+        {"controller A", controller_, SDL_CONTROLLER_BUTTON_A, controllerPad_, PadButton(3)},
+        {"plain joystick button 7", stick_, 7, stickPad_, PadButton(7)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -483,7 +483,7 @@ TEST_F(OptionsPage, CursorWrapsOnAFreshPressAndStopsWhenHeld) {
 TEST_F(OptionsPage, ButtonRowOpensTheRemapPageAtOnceAndTheFrameEndsThere) {
     C_Menu& m = Open();
     m.cursor = ROW_BUTTON;
-    m.remapMask = 0x40;
+    m.remapMask = PadButton(2);
     Frame();
     // B and a held direction in the same frame belong to the options page no more.
     Frame({kA, kB, kDown});

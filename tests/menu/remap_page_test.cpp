@@ -10,6 +10,8 @@ using namespace menu;
 
 const char kKeyFile[] = "SaveData/keyData.dat";
 
+// The page counts buttons from 1: PadButton(k) shows as k + 1.
+
 // The bindings as they start: pad 1 mask, key code, pad 2 mask.
 struct Row {
     int pad1, key, pad2;
@@ -18,9 +20,20 @@ struct Row {
 void PrintTo(const Row& r, std::ostream* os) { *os << "{" << r.pad1 << ", " << r.key << ", " << r.pad2 << "}"; }
 using Table = std::vector<Row>;
 const Table kDefaults = {
-    {0x8, 200, 0x8},    {0x4, 205, 0x4},    {0x1, 208, 0x1},  {0x2, 203, 0x2},      {0x80, 44, 0x80},
-    {0x10, 45, 0x10},   {0x20, 46, 0x20},   {0x80, 30, 0x80}, {0x100, 31, 0x100},   {0x200, 32, 0x200},
-    {0x400, 16, 0x400}, {0x800, 17, 0x800}, {0, 1, 0},        {0x2000, 57, 0x2000},
+    {PAD_UP, 200, PAD_UP},
+    {PAD_RIGHT, 205, PAD_RIGHT},
+    {PAD_DOWN, 208, PAD_DOWN},
+    {PAD_LEFT, 203, PAD_LEFT},
+    {PadButton(3), 44, PadButton(3)},
+    {PadButton(0), 45, PadButton(0)},
+    {PadButton(1), 46, PadButton(1)},
+    {PadButton(3), 30, PadButton(3)},
+    {PadButton(4), 31, PadButton(4)},
+    {PadButton(5), 32, PadButton(5)},
+    {PadButton(6), 16, PadButton(6)},
+    {PadButton(7), 17, PadButton(7)},
+    {0, 1, 0},
+    {PadButton(9), 57, PadButton(9)},
 };
 
 // The key file of a table: pad 1 mask, pad 2 mask, key code per line.
@@ -80,19 +93,19 @@ TEST_F(RemapPage, AToTheButtonOfBExchangesTheTwo) {
     C_Menu& m = Open(1);
     WaitOn(0);
     EXPECT_EQ(Plays(m.rensaSound->handle), 1);
-    PadPress(1, 0x10);
-    EXPECT_EQ(m.remapMask, 0x10);
+    PadPress(1, PadButton(0));
+    EXPECT_EQ(m.remapMask, PadButton(0));
     EXPECT_EQ(Plays(m.rensaSound->handle), 1);
     Table want = kDefaults;
-    want[BUTTON_A].pad1 = 0x10;
-    want[BUTTON_B].pad1 = 0x80;
+    want[BUTTON_A].pad1 = PadButton(0);
+    want[BUTTON_B].pad1 = PadButton(3);
     EXPECT_EQ(Bindings(), want);
     EXPECT_EQ(game.ReadFile(kKeyFile), KeyFile(want));
     ExpectShowing(0, "１ＰのＡボタンの位置を( 1 )に変更しました。", "Ａボタン(1)かＢボタン(4)で戻る");
     EXPECT_EQ(TextAt(20, 400), "他のボタンとかぶった場合は、位置が入れ替わります。");
     EXPECT_EQ(TextAt(20, 420), "ご注意下さい。");
     // The new A button closes the message.
-    PadPress(1, 0x10);
+    PadPress(1, PadButton(0));
     EXPECT_EQ(m.cursor, 0);
     EXPECT_EQ(Plays(m.rensaSound->handle), 1);
     EXPECT_EQ(TextAt(100, 400), "Ａ(1)");
@@ -102,11 +115,11 @@ TEST_F(RemapPage, AToTheButtonOfBExchangesTheTwo) {
 TEST_F(RemapPage, StartToButtonFourTakesItFromAAndTheSpareBinding) {
     C_Menu& m = Open(1);
     WaitOn(2);
-    PadPress(1, 0x80);
+    PadPress(1, PadButton(3));
     Table want = kDefaults;
-    want[BUTTON_START].pad1 = 0x80;
-    want[BUTTON_A].pad1 = 0x2000;
-    want[7].pad1 = 0x2000;
+    want[BUTTON_START].pad1 = PadButton(3);
+    want[BUTTON_A].pad1 = PadButton(9);
+    want[7].pad1 = PadButton(9);
     EXPECT_EQ(Bindings(), want);
     EXPECT_EQ(game.ReadFile(kKeyFile), KeyFile(want));
     ExpectShowing(2, "１Ｐのスタートボタンの位置を( 4 )に変更しました。", "Ａボタン(10)かＢボタン(1)で戻る");
@@ -118,13 +131,13 @@ TEST_F(RemapPage, StartToButtonFourTakesItFromAAndTheSpareBinding) {
 TEST_F(RemapPage, TheSecondPlayerTradesOnlyOnTheSecondPadsSide) {
     C_Menu& m = Open(2);
     WaitOn(3);
-    PadPress(1, 0x20);  // the first pad plays no part in the second player's wait
+    PadPress(1, PadButton(1));  // the first pad plays no part in the second player's wait
     EXPECT_EQ(m.cursor, 13);
     Press({kB, kA});  // nor do the keys
     EXPECT_EQ(m.cursor, 13);
-    PadPress(2, 0x40);  // 2P A to button 3, which no action holds
+    PadPress(2, PadButton(2));  // 2P A to button 3, which no action holds
     Table want = kDefaults;
-    want[BUTTON_A].pad2 = 0x40;
+    want[BUTTON_A].pad2 = PadButton(2);
     EXPECT_EQ(Bindings(), want);
     ExpectShowing(3, "２ＰのＡボタンの位置を( 3 )に変更しました。", "Ａボタン(4)かＢボタン(1)で戻る");
     Press({kA});
@@ -133,9 +146,9 @@ TEST_F(RemapPage, TheSecondPlayerTradesOnlyOnTheSecondPadsSide) {
     EXPECT_EQ(TextAt(20, 380), "２Ｐ");
     EXPECT_TRUE(DrewShadowed("２Ｐ", 20, 380, Colour(95, 95, 127), Colour(191, 191, 255)));
     EXPECT_EQ(TextAt(60, 380), "のゲームパッドで変更後のボタンを押してください。");
-    PadPress(2, 0x40);  // 2P B to 2P A's button
-    want[BUTTON_B].pad2 = 0x40;
-    want[BUTTON_A].pad2 = 0x10;  // B's old button
+    PadPress(2, PadButton(2));  // 2P B to 2P A's button
+    want[BUTTON_B].pad2 = PadButton(2);
+    want[BUTTON_A].pad2 = PadButton(0);  // B's old button
     EXPECT_EQ(Bindings(), want);
     EXPECT_EQ(game.ReadFile(kKeyFile), KeyFile(want));
     ExpectShowing(4, "２ＰのＢボタンの位置を( 3 )に変更しました。", "Ａボタン(4)かＢボタン(1)で戻る");
@@ -147,10 +160,10 @@ TEST_F(RemapPage, DirectionIsRefusedAndTheKeyFileIsStillWritten) {
     EXPECT_EQ(TextAt(20, 380), "１Ｐ");
     EXPECT_TRUE(DrewShadowed("１Ｐ", 20, 380, Colour(127, 95, 95), Colour(255, 191, 191)));
     ASSERT_FALSE(game.Exists(kKeyFile));
-    PadPress(1, 0x10000);  // button 13 and up: not seen by the wait
+    PadPress(1, PadButton(12));  // button 13 and up: not seen by the wait
     EXPECT_EQ(m.cursor, 11);
-    PadPress(1, 0x1 | 0x20);  // down and button 2 at once: the lowest bit counts
-    EXPECT_EQ(m.remapMask, 0x1);
+    PadPress(1, PAD_DOWN | PadButton(1));  // down and button 2 at once: the lowest bit counts
+    EXPECT_EQ(m.remapMask, PAD_DOWN);
     EXPECT_EQ(Bindings(), kDefaults);
     EXPECT_EQ(game.ReadFile(kKeyFile), KeyFile(kDefaults));
     ExpectShowing(1, "矢印ボタンに設定することはできません。", "Ａボタン(4)かＢボタン(1)で戻る");
@@ -164,17 +177,17 @@ TEST_F(RemapPage, DirectionIsRefusedAndTheKeyFileIsStillWritten) {
 TEST_F(RemapPage, TheConfirmingButtonHeldIntoTheWaitIsNotTheNewOne) {
     C_Menu& m = Open(1);
     Frame();
-    Frame({}, {0x80});  // the pad's A confirms the cell
+    Frame({}, {PadButton(3)});  // the pad's A confirms the cell
     ASSERT_EQ(m.cursor, 10);
-    for (int i = 0; i < 5; ++i) Frame({}, {0x80});
-    Frame({}, {0x80 | 0x100});  // another button while A is still held
+    for (int i = 0; i < 5; ++i) Frame({}, {PadButton(3)});
+    Frame({}, {PadButton(3) | PadButton(4)});  // another button while A is still held
     EXPECT_EQ(m.cursor, 10);
     Frame({}, {0});
-    Frame({}, {0x200});
+    Frame({}, {PadButton(5)});
     EXPECT_EQ(m.cursor, 20);
-    EXPECT_EQ(m.remapMask, 0x200);
-    EXPECT_EQ(loop->input.bindings[BUTTON_A].pad1Mask, 0x200);
-    EXPECT_EQ(loop->input.bindings[9].pad1Mask, 0x80);  // the spare that held button 6
+    EXPECT_EQ(m.remapMask, PadButton(5));
+    EXPECT_EQ(loop->input.bindings[BUTTON_A].pad1Mask, PadButton(5));
+    EXPECT_EQ(loop->input.bindings[9].pad1Mask, PadButton(3));  // the spare that held button 6
 }
 
 TEST_F(RemapPage, NavigationByPadCount) {
@@ -292,13 +305,13 @@ TEST_F(RemapPage, AMaskOfZeroShowsNoButton) {
     EXPECT_EQ(TextAt(380, 420), "スタート(－)");
     // A button taken from an action without one leaves it without one.
     WaitOn(1);
-    PadPress(1, 0x80);
+    PadPress(1, PadButton(3));
     Table want = edited;
-    want[BUTTON_B].pad1 = 0x80;
-    want[7].pad1 = 0x10;
+    want[BUTTON_B].pad1 = PadButton(3);
+    want[7].pad1 = PadButton(0);
     EXPECT_EQ(Bindings(), want);
     ExpectShowing(1, "１ＰのＢボタンの位置を( 4 )に変更しました。", "Ａボタン(－)かＢボタン(4)で戻る");
-    EXPECT_EQ(m.remapMask, 0x80);
+    EXPECT_EQ(m.remapMask, PadButton(3));
 }
 
 TEST_F(RemapPage, ACursorOutsideItsBandsStartsAgainOnTheFirstCell) {

@@ -25,7 +25,7 @@ namespace play {
 constexpr int kUp = KEY_UP, kDown = KEY_DOWN, kLeft = KEY_LEFT, kRight = KEY_RIGHT, kA = KEY_Z, kB = KEY_X,
               kStart = KEY_SPACE, kEsc = KEY_ESC;
 // Pad bits of the default bindings (pad1Mask and pad2Mask alike).
-constexpr int kPadUp = 0x8, kPadDown = 0x1, kPadLeft = 0x2, kPadA = 0x80, kPadStart = 0x2000;
+constexpr int kPadUp = PAD_UP, kPadDown = PAD_DOWN, kPadLeft = PAD_LEFT, kPadA = PadButton(3), kPadStart = PadButton(9);
 
 // A few silent samples: enough for a real sound handle.
 inline std::string TinyWav() { return testwav::Bytes(64); }

@@ -38,7 +38,7 @@ enum Probe { KEY, PAD1, PAD2_OWN, PAD2_P1MASK, PROBES };
 const char* const kProbeNames[PROBES] = {"keyboard", "pad 1", "pad 2 own bits", "pad 2 first bits"};
 
 // Second player's bits that no first-player binding uses.
-constexpr int kOwnLeft = 0x40000, kOwnStart = 0x80000;
+constexpr int kOwnLeft = PadButton(14), kOwnStart = PadButton(15);
 
 void Press(Probe probe, int key, int pad1Bit, int ownBit) {
     kit_test::ClearKeys();

@@ -29,7 +29,7 @@ inline const char* const kKindNames[4] = {"_Normal1", "_Lose1", "_Normal2", "_Lo
 inline Rgb SheetColour(int character, int kind) { return {16 + 8 * character, 40 + 40 * kind, 200}; }
 inline const Rgb kRandomSheet = {248, 248, 0};
 
-constexpr int kPadRight = 0x4, kPadB = 0x10;
+constexpr int kPadRight = PAD_RIGHT, kPadB = PadButton(0);
 
 class ScreenTest : public PlayTest {
 protected:

@@ -387,7 +387,7 @@ TEST_F(CharaSelect, HiddenCommandGivesLevel16UntilTheComSideStepsBack) {
 }
 
 TEST_F(CharaSelect, InputRoutingByChooserAndPadCount) {
-    constexpr int kRemapped = 0x40;  // the second player's right, on a bit pad 1 does not use
+    constexpr int kRemapped = PadButton(2);  // the second player's right, on a bit pad 1 does not use
     struct Case {
         const char* name;
         int mode;

@@ -404,14 +404,17 @@ bool Game::Shot(Screen& out) {
 
 bool Game::ShotOf(const std::string& window, Screen& out) { return Grab(window, out); }
 
-bool Game::Geometry(int& x, int& y, int& w, int& h) {
-    return GeometryOf(window_, x, y, w, h) || (FollowReplacedWindow() && GeometryOf(window_, x, y, w, h));
+std::optional<WindowGeometry> Game::Geometry() {
+    if (std::optional<WindowGeometry> g = GeometryOf(window_)) return g;
+    if (FollowReplacedWindow()) return GeometryOf(window_);
+    return std::nullopt;
 }
 
-bool Game::GeometryOf(const std::string& window, int& x, int& y, int& w, int& h) {
-    if (window.empty()) return false;
+std::optional<WindowGeometry> Game::GeometryOf(const std::string& window) {
+    if (window.empty()) return std::nullopt;
     std::string out;
-    if (Xdo({"getwindowgeometry", "--shell", window}, &out) != 0) return false;
+    if (Xdo({"getwindowgeometry", "--shell", window}, &out) != 0) return std::nullopt;
+    WindowGeometry g{};
     // Lines of KEY=value.
     int found = 0;
     size_t start = 0;
@@ -424,13 +427,14 @@ bool Game::GeometryOf(const std::string& window, int& x, int& y, int& w, int& h)
         if (eq == std::string::npos) continue;
         const std::string key = line.substr(0, eq);
         const int value = std::atoi(line.c_str() + eq + 1);
-        int* field = key == "X" ? &x : key == "Y" ? &y : key == "WIDTH" ? &w : key == "HEIGHT" ? &h : nullptr;
+        int* field = key == "X" ? &g.x : key == "Y" ? &g.y : key == "WIDTH" ? &g.w : key == "HEIGHT" ? &g.h : nullptr;
         if (field) {
             *field = value;
             ++found;
         }
     }
-    return found == 4;
+    if (found != 4) return std::nullopt;
+    return g;
 }
 
 bool Game::WaitFor(const std::function<bool(const Screen&)>& check, int timeoutMs, Screen* last) {

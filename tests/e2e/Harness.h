@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ namespace e2e {
 
 struct Rgb {
     int r, g, b;
+};
+
+// Where a window stands on the screen and its size.
+struct WindowGeometry {
+    int x, y, w, h;
 };
 
 struct Screen {
@@ -112,9 +118,10 @@ public:
     const std::string& Window() const { return window_; }
     // Any window of the display, at whatever size it has.
     bool ShotOf(const std::string& window, Screen& out);
-    // Where the window stands on the screen and its size.
-    bool Geometry(int& x, int& y, int& w, int& h);
-    bool GeometryOf(const std::string& window, int& x, int& y, int& w, int& h);
+    // The game's window, or any window of the display; empty when the
+    // X server does not tell.
+    std::optional<WindowGeometry> Geometry();
+    std::optional<WindowGeometry> GeometryOf(const std::string& window);
     // Takes screenshots until one satisfies the check; false after timeoutMs.
     bool WaitFor(const std::function<bool(const Screen&)>& check, int timeoutMs, Screen* last = nullptr);
     // Until the window has shown this many pictures unlike the one before,

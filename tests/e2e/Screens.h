@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -170,9 +171,9 @@ inline bool PressUntilSize(Game& game, const char* key, int w, int h) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto lastPress = start - std::chrono::seconds(2);
-    int x = -1, y = -1, gw = 0, gh = 0;
     while (Clock::now() - start < std::chrono::milliseconds(kSlowMs)) {
-        if (game.Geometry(x, y, gw, gh) && gw == w && gh == h && (w == 640 || (x == 0 && y == 0))) return true;
+        const std::optional<WindowGeometry> g = game.Geometry();
+        if (g && g->w == w && g->h == h && (w == 640 || (g->x == 0 && g->y == 0))) return true;
         if (key && Clock::now() - lastPress > std::chrono::milliseconds(1500)) {
             game.Tap(key);
             lastPress = Clock::now();

@@ -5,6 +5,7 @@
 // window it has the game's size and the whole picture again.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -87,11 +88,12 @@ TEST_P(FullScreen, TheWholePictureOnTheWholeScreenThenInTheWindowAgain) {
     ASSERT_TRUE(PressUntilSize(game, "Right", 640, 480)) << "window";
     game.ScaleShots(false);
     EXPECT_TRUE(game.WaitFor(OptionsShown(false), kSlowMs)) << "the whole picture in the window";
-    int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_TRUE(game.Geometry(x, y, w, h));
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(h, 480);
-    EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= kScreenW && y + h <= kScreenH) << "on the screen at " << x << ", " << y;
+    const std::optional<WindowGeometry> g = game.Geometry();
+    ASSERT_TRUE(g.has_value());
+    EXPECT_EQ(g->w, 640);
+    EXPECT_EQ(g->h, 480);
+    EXPECT_TRUE(g->x >= 0 && g->y >= 0 && g->x + g->w <= kScreenW && g->y + g->h <= kScreenH)
+        << "on the screen at " << g->x << ", " << g->y;
 
     ASSERT_EQ(Quit(game), 0);
 }

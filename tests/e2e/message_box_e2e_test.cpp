@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "framework/SaveData.h"
@@ -152,11 +153,12 @@ protected:
         }
         EXPECT_EQ(differences, 0) << "pixels of the line unlike the kit's drawing; " << where;
 
-        int bx, by, bw, bh, gx, gy, gw, gh;
-        ASSERT_TRUE(game.GeometryOf(box, bx, by, bw, bh));
-        ASSERT_TRUE(game.GeometryOf(game.WaitWindowTitled(kGameTitle, kSlowMs), gx, gy, gw, gh));
-        EXPECT_NEAR(2 * bx + bw, 2 * gx + gw, 2) << "centred across the game's window";
-        EXPECT_NEAR(2 * by + bh, 2 * gy + gh, 2) << "centred down the game's window";
+        const std::optional<WindowGeometry> b = game.GeometryOf(box);
+        ASSERT_TRUE(b.has_value());
+        const std::optional<WindowGeometry> g = game.GeometryOf(game.WaitWindowTitled(kGameTitle, kSlowMs));
+        ASSERT_TRUE(g.has_value());
+        EXPECT_NEAR(2 * b->x + b->w, 2 * g->x + g->w, 2) << "centred across the game's window";
+        EXPECT_NEAR(2 * b->y + b->h, 2 * g->y + g->h, 2) << "centred down the game's window";
 
         ASSERT_TRUE(game.Tap("Return", box));
         EXPECT_TRUE(WaitGone(game, caption)) << "Enter did not close the box";

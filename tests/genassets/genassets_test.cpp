@@ -209,25 +209,36 @@ TEST_F(AssetSet, BlocksShowTheirColourAtTheProbeAndDigitCellsDiffer) {
             DeleteHandle(h);
         }
 
-    // Each digit drawn alone over black must look unlike every other digit.
+    // Each digit drawn alone at 1x, as the screens draw them, over a backdrop
+    // that none of them uses, so that its edge shows as well as its ink, must
+    // differ from every other digit in at least a stroke of 2 x 4 pixels: the
+    // smallest digits' strokes are two thick, and a 0 that differs from an 8 in
+    // a dot reads as one.
+    constexpr long kTellApart = 8;
     for (const char* strip : {"Num_R", "Num_G", "Num_Y", "Num_B", "MiniNum"}) {
         std::string path = std::string("Material/CG/InterFace/") + strip + ".png";
         bool mini = std::strcmp(strip, "MiniNum") == 0;
         int w = mini ? 10 : 16, h = mini ? 14 : 22;
         int cells[10];
         ASSERT_EQ(LoadGraphicCells(path.c_str(), 10, 10, 1, w, h, cells), 0) << path;
-        std::set<std::vector<uint16_t>> looks;
+        const unsigned backdrop = MakeColorCode(255, 0, 255);
+        std::vector<uint16_t> looks[10];
         for (int d = 0; d < 10; ++d) {
-            ClearDrawTarget();
+            DrawRectangle(0, 0, w, h, backdrop, 1);
             DrawGraphic(0, 0, cells[d], 1);
-            std::vector<uint16_t> px;
             for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) px.push_back(kit_test::Pixel(x, y));
-            EXPECT_NE(std::count(px.begin(), px.end(), 0), long(px.size())) << path << " digit " << d << " is empty";
-            looks.insert(px);
+                for (int x = 0; x < w; ++x) looks[d].push_back(kit_test::Pixel(x, y));
+            EXPECT_NE(std::count(looks[d].begin(), looks[d].end(), backdrop), long(looks[d].size()))
+                << path << " digit " << d << " is empty";
             DeleteHandle(cells[d]);
         }
-        EXPECT_EQ(looks.size(), 10u) << path;
+        for (int a = 0; a < 10; ++a)
+            for (int b = a + 1; b < 10; ++b) {
+                long differ = 0;
+                for (size_t i = 0; i < looks[a].size(); ++i) differ += looks[a][i] != looks[b][i];
+                EXPECT_GE(differ, kTellApart)
+                    << path << ": " << a << " and " << b << " differ in " << differ << " pixels only";
+            }
     }
 }
 

@@ -189,6 +189,39 @@ Canvas OutlinedDigits(int w, int h, int x, int y, int scale, Rgb ink) {
     return k;
 }
 
+// The chain pop-up's points, drawn at 1x in cells of 10 x 14. The 5 x 7 font
+// made bold fills the counters, so that a 0 reads as an 8: these are drawn for
+// the size instead, strokes two pixels thick, the 0 open, the 8 pinched at its
+// waist, the 6 open at its top right and the 9 at its foot. Each lies in a dark
+// edge two pixels wide that fills its cell.
+Canvas PopupDigits(Rgb ink) {
+    const int w = 10, h = 14, edge = 2, gw = 6, gh = 10;
+    static const char* const kRows[gh] = {
+        // 0      1      2      3      4      5      6      7      8      9
+        ".####. ..##.. .####. .####. ...##. ###### ..###. ###### .####. .####.",
+        "##..## .###.. ##..## ##..## ..###. ##.... .##... ....## ##..## ##..##",
+        "##..## ####.. ....## ....## .####. ##.... ##.... ....## ##..## ##..##",
+        "##..## ..##.. ....## ....## ##.##. #####. ##.... ...##. .####. ##..##",
+        "##..## ..##.. ...##. ..###. ##.##. ....## #####. ...##. .####. ##..##",
+        "##..## ..##.. ..##.. ....## ###### ....## ##..## ..##.. ##..## .#####",
+        "##..## ..##.. .##... ....## ...##. ....## ##..## ..##.. ##..## ....##",
+        "##..## ..##.. ##.... ....## ...##. ....## ##..## ..##.. ##..## ....##",
+        "##..## ..##.. ##.... ##..## ...##. ##..## ##..## ..##.. ##..## ...##.",
+        ".####. ###### ###### .####. ...##. .####. .####. ..##.. .####. .###..",
+    };
+    Canvas k(10 * w, h, kBlack, 0);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int d = 0; d < 10; ++d)
+            for (int y = 0; y < gh; ++y)
+                for (int x = 0; x < gw; ++x) {
+                    if (kRows[y][d * (gw + 1) + x] != '#') continue;
+                    const int px = d * w + edge + x, py = edge + y;
+                    if (pass == 0) k.Fill(px - edge, py - edge, 2 * edge + 1, 2 * edge + 1, kBlack);
+                    else k.Set(px, py, ink);
+                }
+    return k;
+}
+
 // A word on a translucent band, at the largest scale that fits.
 Canvas Word(int w, int h, const std::string& word, Rgb c, uint8_t band) {
     Canvas k(w, h, kBlack, band);
@@ -522,9 +555,7 @@ std::vector<Asset> Build() {
     pic(kIf + "Num_G.png", [] { return DigitStrip(16, 22, 3, {64, 224, 96}); });
     pic(kIf + "Num_Y.png", [] { return DigitStrip(16, 22, 3, {248, 224, 64}); });
     pic(kIf + "Num_B.png", [] { return OutlinedDigits(16, 22, 2, 4, 2, kTimerDigitInk); });
-    // The chain pop-up's points: at the smallest scale, the only one that leaves
-    // room for the edge in a cell of 10 x 14.
-    pic(kIf + "MiniNum.png", [] { return OutlinedDigits(10, 14, 2, 3, 1, kPopupDigitInk); });
+    pic(kIf + "MiniNum.png", [] { return PopupDigits(kPopupDigitInk); });
     pic(kIf + "Colon.png", Colon);
     pic(kIf + "Rensa.png", [] { return Word(64, 18, "CHAIN", {255, 224, 96}, 0); });
     pic(kIf + "Plus.png", [] { return Word(12, 14, "+", {255, 255, 200}, 0); });

@@ -12,8 +12,8 @@
 // can be, written in place only where it must be, through links only where
 // the player may follow them, every step relative to the folder held open.
 // What that guarantees in every situation a player meets is written once, in
-// README.md ("Saves"). False, with the old file as it was, when it cannot be
-// saved.
+// docs/behaviour.md ("Saves and files", "Links"). False, with the old file as
+// it was, when it cannot be saved.
 bool WriteFileReplacing(const char* path, const std::string& bytes);
 
 // Makes the file at path with bytes in one step, only when nothing stands at

@@ -4,7 +4,7 @@ set -euo pipefail
 need=(cmake g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libogg-dev libvorbis-dev
       libfreetype-dev libfontconfig-dev fonts-ipafont-gothic libgtest-dev libbenchmark-dev)
 if [ "${1:-}" = "--test" ]; then
-  # stress-ng: for checking the real-program tests on a loaded machine (README);
+  # stress-ng: for checking the real-program tests on a loaded machine (docs/testing.md);
   # clang-format: scripts/format.sh.
   need+=(xvfb xdotool x11-utils imagemagick openbox libxcb1-dev clang libclang-rt-14-dev stress-ng sox
         clang-format)

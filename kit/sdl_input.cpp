@@ -182,7 +182,7 @@ int ControllerButtonBit(int button) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP: return PAD_UP;
     }
     for (int k = 0; k < kOrderedButtons; ++k)
-        if (kButtonOrder[k] == button) return 1 << (4 + k);
+        if (kButtonOrder[k] == button) return PadButton(k);
     return 0;
 }
 
@@ -204,7 +204,7 @@ int ControllerState(SDL_GameController* c) {
         if (k == 6) down = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 16000;
         else if (k == 7) down = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 16000;
         else down = SDL_GameControllerGetButton(c, kButtonOrder[k]) != 0;
-        if (down) m |= 1 << (4 + k);
+        if (down) m |= PadButton(k);
     }
     return m;
 }
@@ -219,8 +219,8 @@ int JoystickState(SDL_Joystick* j) {
     if (ax > kDeadZone) m |= PAD_RIGHT;
     if (ay < -kDeadZone) m |= PAD_UP;
     int nb = SDL_JoystickNumButtons(j);
-    for (int k = 0; k < nb && k < 24; ++k)
-        if (SDL_JoystickGetButton(j, k)) m |= 1 << (4 + k);
+    for (int k = 0; k < nb && k < kPadButtonCount; ++k)
+        if (SDL_JoystickGetButton(j, k)) m |= PadButton(k);
     return m;
 }
 
@@ -276,8 +276,8 @@ void NoteInput(const SDL_Event& e) {
         if ((p = FindPad(e.cbutton.which)) && p->controller) p->taps |= ControllerButtonBit(e.cbutton.button);
         break;
     case SDL_JOYBUTTONDOWN:
-        if ((p = FindPad(e.jbutton.which)) && !p->controller && e.jbutton.button < 24)
-            p->taps |= 1 << (4 + e.jbutton.button);
+        if ((p = FindPad(e.jbutton.which)) && !p->controller && e.jbutton.button < kPadButtonCount)
+            p->taps |= PadButton(e.jbutton.button);
         break;
     case SDL_JOYHATMOTION:
         if ((p = FindPad(e.jhat.which)) && !p->controller && e.jhat.hat == 0) p->taps |= HatBits(e.jhat.value);

@@ -142,12 +142,9 @@ FindHandle RoutedFindFirst(const char* pattern, FileInfo* info) {
     if (!pattern) return -1;
     std::unique_ptr<RoutedFind> f(new (std::nothrow) RoutedFind{0, -1, nullptr, -1});
     if (!f) return -1;
-    bool found;
     {
         std::lock_guard<std::mutex> guard(ArchiveLock());
-        std::optional<ArchiveMatch> match = FindArchiveForPath(pattern);
-        found = match.has_value();
-        if (match) {
+        if (std::optional<ArchiveMatch> match = FindArchiveForPath(pattern)) {
             f->inArchive = 1;
             f->archiveIndex = match->index;
             f->archiveFind = FindFirstInArchive(ArchiveAt(match->index), match->memberPath.c_str(), info);
@@ -157,7 +154,7 @@ FindHandle RoutedFindFirst(const char* pattern, FileInfo* info) {
             }
         }
     }
-    if (!found) {
+    if (!f->inArchive) {
         f->diskFind = DiskFindFirst(pattern, info);
         if (f->diskFind == -1) return -1;
     }

@@ -52,10 +52,10 @@ SDL_Surface* MakeIcon() {
 // may take the next.
 bool StartVisibleVideo() {
     for (int attempt = 0;; ++attempt) {
-        const bool started = StartVideo();
-        if (!started && !OnlyX11Refused()) return false;
-        if (started && OnScreen()) return true;
-        if (started) {
+        if (!StartVideo()) {
+            if (!OnlyX11Refused()) return false;
+        } else {
+            if (OnScreen()) return true;
             ReleaseLostDisplay();
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }

@@ -152,10 +152,14 @@ Game::~Game() {
     if (xcb_) xcb_disconnect(xcb_);
 }
 
-int Game::Xdo(const std::vector<std::string>& args, std::string* out, int timeoutMs) {
-    std::vector<std::string> argv = {"env", "DISPLAY=" + x_.Display(), "xdotool"};
+int Xdo(const Xserver& x, const std::vector<std::string>& args, std::string* out, int timeoutMs) {
+    std::vector<std::string> argv = {"env", "DISPLAY=" + x.Display(), "xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     return Run(argv, out, timeoutMs);
+}
+
+int Game::Xdo(const std::vector<std::string>& args, std::string* out, int timeoutMs) {
+    return e2e::Xdo(x_, args, out, timeoutMs);
 }
 
 std::string Game::FindWindow(const std::string& title) {
@@ -263,6 +267,12 @@ std::string Game::WaitWindowTitled(const std::string& title, int timeoutMs) {
 }
 
 bool Game::ShowsWindowTitled(const std::string& title) { return pid_ > 0 && !FindWindow(title).empty(); }
+
+bool Game::WaitWindowGone(const std::string& title, int timeoutMs) {
+    for (const auto start = Clock::now(); ElapsedMs(start) < timeoutMs; SleepMs(50))
+        if (!ShowsWindowTitled(title)) return true;
+    return false;
+}
 
 bool Game::Tap(const std::string& key, const std::string& window) {
     if (window.empty()) FollowReplacedWindow();

@@ -66,6 +66,9 @@ bool Can(User user, const std::string& path, int openFlags);
 // Gives a file or folder and all within to the user (nothing for the test's own).
 bool GiveTo(User user, const std::string& path);
 
+// xdotool with these arguments on the X server's display; its exit code.
+int Xdo(const Xserver& x, const std::vector<std::string>& args, std::string* out = nullptr, int timeoutMs = 10000);
+
 // Variables ("NAME=value") that programs started from now on get on top of
 // the harness's own, such as another audio driver, and "NAME" alone for one
 // they do not get; an empty list for none.
@@ -94,6 +97,8 @@ public:
     // network namespace of the test's own, starts refused while another copy
     // runs are tried again, as in WaitWindow.
     std::string WaitWindowTitled(const std::string& title, int timeoutMs);
+    // Until the program shows no window of that title; false after timeoutMs.
+    bool WaitWindowGone(const std::string& title, int timeoutMs);
     // Whether the program shows a window of that title right now.
     bool ShowsWindowTitled(const std::string& title);
     // Holds the key for a few frames, so the game sees it pressed, then lets go.

@@ -72,20 +72,11 @@ protected:
     // To the program that shows the window, as a logout or a terminal sends it.
     bool Send(const std::string& window, int sig) {
         std::string out;
-        if (e2e::Run({"env", "DISPLAY=" + x_.Display(), "xdotool", "getwindowpid", window}, &out) != 0) return false;
+        if (Xdo(x_, {"getwindowpid", window}, &out) != 0) return false;
         const pid_t pid = pid_t(std::atoi(out.c_str()));
         return pid > 0 && kill(pid, sig) == 0;
     }
-    bool Destroy(const std::string& window) {
-        return e2e::Run({"env", "DISPLAY=" + x_.Display(), "xdotool", "windowclose", window}) == 0;
-    }
-    static bool WaitGone(Game& game, const std::string& title) {
-        for (const auto start = Clock::now(); Since(start) < kSlowMs;) {
-            if (!game.ShowsWindowTitled(title)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
+    bool Destroy(const std::string& window) { return Xdo(x_, {"windowclose", window}) == 0; }
 
     const EarlierSaves earlier_;
 };
@@ -171,7 +162,7 @@ TEST_F(EndedFromOutside, ASignalClosesAnOpenMessageBox) {
     const std::string box = game.WaitWindowTitled(kLoadCaption, kSlowMs);
     ASSERT_FALSE(box.empty()) << ReadAll(Errors());
     ASSERT_TRUE(Send(box, SIGTERM));
-    EXPECT_TRUE(WaitGone(game, kLoadCaption));
+    EXPECT_TRUE(game.WaitWindowGone(kLoadCaption, kSlowMs));
     EXPECT_EQ(game.WaitExit(kSlowMs), 0) << ReadAll(Errors());
     struct stat st {};
     ASSERT_EQ(stat(Save("HiScore.dat").c_str(), &st), 0);
@@ -192,7 +183,7 @@ TEST_F(EndedFromOutside, AMessageBoxDestroyedByAnotherProgramCountsAsDismissed) 
     const std::string box = game.WaitWindowTitled(kLoadCaption, kSlowMs);
     ASSERT_FALSE(box.empty()) << ReadAll(Errors());
     ASSERT_TRUE(Destroy(box));
-    EXPECT_TRUE(WaitGone(game, kLoadCaption));
+    EXPECT_TRUE(game.WaitWindowGone(kLoadCaption, kSlowMs));
     ASSERT_TRUE(game.WaitWindow(kSlowMs, kGameTitle)) << ReadAll(Errors());
     EXPECT_TRUE(game.WaitFor(ShowsLogo, kSlowMs)) << "no logo after the box";
     ASSERT_TRUE(game.Tap("Escape"));
@@ -251,7 +242,7 @@ TEST_P(DestroyedWindow, EndsAsItsCloseButtonDoes) {
     ASSERT_TRUE(Destroy(GameWindow(game)));
     if (underBox) {
         // The box is a window of its own, still there for the player.
-        EXPECT_TRUE(WaitGone(game, kGameTitle));
+        EXPECT_TRUE(game.WaitWindowGone(kGameTitle, kSlowMs));
         EXPECT_EQ(game.WaitExit(2000), -1000) << "ended under the box: " << ReadAll(Errors());
         EXPECT_TRUE(game.ShowsWindowTitled(kLoadCaption));
         ASSERT_TRUE(game.Tap("Return", box));

@@ -37,14 +37,12 @@ protected:
 
     // A key pressed and let go through the X server's test keyboard, to
     // whatever window has the focus.
-    bool Key(const std::string& key) {
-        return e2e::Run({"env", "DISPLAY=" + x_.Display(), "xdotool", "key", "--delay", "0", key}) == 0;
-    }
+    bool Key(const std::string& key) { return Xdo(x_, {"key", "--delay", "0", key}) == 0; }
 
     // The window that has the focus, as xdotool names windows; "" for none.
     std::string Focus() {
         std::string out;
-        if (e2e::Run({"env", "DISPLAY=" + x_.Display(), "xdotool", "getwindowfocus"}, &out) != 0) return "";
+        if (Xdo(x_, {"getwindowfocus"}, &out) != 0) return "";
         while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
         return out;
     }
@@ -52,12 +50,6 @@ protected:
     bool WaitFocus(const std::string& window) {
         for (const auto start = Clock::now(); Left(start); usleep(50000))
             if (Focus() == window) return true;
-        return false;
-    }
-
-    static bool WaitGone(Game& game, const std::string& title) {
-        for (const auto start = Clock::now(); Left(start); usleep(50000))
-            if (!game.ShowsWindowTitled(title)) return true;
         return false;
     }
 
@@ -85,7 +77,7 @@ TEST_P(KeyboardFocus, TheKeysReachTheGameWithNoWindowFocusedByHand) {
     const std::string errors = folder_ + "/stderr.txt";
     // The pointer away from where the windows show, so that no focus that
     // follows the pointer hands them the keys.
-    ASSERT_EQ(e2e::Run({"env", "DISPLAY=" + x_.Display(), "xdotool", "mousemove", "0", "0"}), 0);
+    ASSERT_EQ(Xdo(x_, {"mousemove", "0", "0"}), 0);
 
     Game game(x_, folder_, errors);
     if (c.loadErrorBox) {
@@ -93,7 +85,7 @@ TEST_P(KeyboardFocus, TheKeysReachTheGameWithNoWindowFocusedByHand) {
         ASSERT_FALSE(box.empty()) << "no load-error box\n" << ReadAll(errors);
         ASSERT_TRUE(WaitFocus(box)) << "the box never had the keyboard; the focus: " << Focus();
         ASSERT_TRUE(Key("Return"));
-        ASSERT_TRUE(WaitGone(game, kLoadCaption)) << "Return did not close the box";
+        ASSERT_TRUE(game.WaitWindowGone(kLoadCaption, kSlowMs)) << "Return did not close the box";
     }
     ASSERT_TRUE(WaitLogoOrTitle(game)) << "no logo nor title\n" << ReadAll(errors);
     // One press: Esc ends the game at the logo and the title alike, and the

@@ -161,13 +161,7 @@ protected:
         EXPECT_NEAR(2 * b->y + b->h, 2 * g->y + g->h, 2) << "centred down the game's window";
 
         ASSERT_TRUE(game.Tap("Return", box));
-        EXPECT_TRUE(WaitGone(game, caption)) << "Enter did not close the box";
-    }
-
-    static bool WaitGone(Game& game, const std::string& caption) {
-        for (const auto start = Clock::now(); Since(start) < kSlowMs; usleep(50000))
-            if (!game.ShowsWindowTitled(caption)) return true;
-        return false;
+        EXPECT_TRUE(game.WaitWindowGone(caption, kSlowMs)) << "Enter did not close the box";
     }
 
     std::string errors() const { return folder_ + "/stderr.txt"; }

@@ -696,6 +696,7 @@ private:
     int results_ = -1, stop_ = -1;
     bool ready_ = false;
 };
+
 // Other spellings of a folder's name, as another user may make them beside it:
 // "saveData", "savedata" and "SAVEDATA" for "SaveData".
 std::vector<std::string> CaseTwins(const std::string& folder) {

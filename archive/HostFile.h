@@ -3,6 +3,7 @@
 // folder under a file's name counts as a file that cannot be opened, and
 // nothing ever waits on one.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -11,3 +12,16 @@
 // readable and regular stands at hostPath. size, when given, receives the
 // file's size.
 int OpenRegularFile(const std::string& hostPath, off_t* size = nullptr);
+
+// Whether an open descriptor can be named through /proc: needed to open what
+// was looked at by its descriptor rather than by its path again.
+bool HaveFdPaths();
+
+// The regular file that node (an O_PATH descriptor, looked at as looked) names,
+// opened for blocking reads through /proc, so that what is opened is what was
+// looked at; -1 when it is no regular file or does not open.
+int OpenLookedAtForReading(int node, const struct stat& looked);
+
+// fd, made blocking, when it is the regular file that was looked at (the same
+// device and inode); else it is closed and the result is -1.
+int KeepIfLookedAt(int fd, const struct stat& looked);

@@ -258,7 +258,10 @@ bool FoldedMatches(const std::string& dir, const std::string& name, std::vector<
 // the user's own and the superuser's before another user's, who could
 // otherwise make his own spelling of a folder in a shared one and have the
 // player's files written into it; then byte order, so that every spelling of
-// the name takes the same entry. Owners are read now, never from a listing.
+// the name takes the same entry. A file with a second name counts as another
+// user's whoever owns it: where hard links are not protected, anyone may give
+// the superuser's file a name of his choosing. Owners are read now, never from
+// a listing.
 std::string ChooseEntry(const std::string& prefix, const std::vector<std::string>& matches) {
     if (matches.size() == 1) return matches[0];
     const uid_t me = geteuid();
@@ -266,7 +269,10 @@ std::string ChooseEntry(const std::string& prefix, const std::vector<std::string
     int best = 3;
     for (const std::string& m : matches) {
         struct stat st;
-        const int rank = lstat((prefix + m).c_str(), &st) != 0 ? 2 : st.st_uid == me || st.st_uid == 0 ? 0 : 1;
+        const int rank = lstat((prefix + m).c_str(), &st) != 0     ? 2
+                         : !S_ISDIR(st.st_mode) && st.st_nlink > 1 ? 1
+                         : st.st_uid == me || st.st_uid == 0       ? 0
+                                                                   : 1;
         if (rank < best) {
             best = rank;
             chosen = &m;

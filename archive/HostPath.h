@@ -11,8 +11,9 @@
 
 // Resolves path (CP932) to a host path (UTF-8). Each component is matched
 // against the folder's entries whatever their letter case; where several
-// match, the user's own and the superuser's come before another user's, then
-// byte order, so every spelling of a name takes the same entry. The current
+// match, the user's own and the superuser's come before another user's (a
+// file with a second name counts as another user's), then byte order, so every
+// spelling of a name takes the same entry. The current
 // folder's components, in an absolute path that runs through it, stand as the
 // current folder spells them. Components that match nothing are kept as
 // spelt, so the result also serves for creating files. Empty for a null path.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,34 @@ uid_t UidOf(Owner o) {
     return getuid() == 0 ? uid_t(child::kNobody) : getuid();
 }
 
+// What the disk set reads of the file at path, up to 64 bytes.
+std::string DiskReadOf(const std::string& path) {
+    std::string got(64, '\0');
+    const StreamHandle s = DiskOpen(path.c_str(), 0, 1, 0);
+    got.resize(s ? DiskRead(&got[0], 1, got.size(), s) : 0);
+    if (s) DiskClose(s);
+    return got;
+}
+
+// What look gives for each path, one line each, looked up by the player in a
+// child (nobody where the test is the superuser); what the child wrote, and
+// why, is reported where it did not end well.
+std::vector<std::string> AsThePlayer(const std::vector<std::string>& paths,
+                                     const std::function<std::string(const std::string&)>& look) {
+    const child::Result r = child::Run(
+        [&] {
+            std::string out;
+            for (const std::string& p : paths) out += look(p) + "\n";
+            return write(2, out.data(), out.size()) == ssize_t(out.size()) ? 0 : 1;
+        },
+        true);
+    EXPECT_EQ(r.code, 0) << r.errors;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = r.errors.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(r.errors.substr(at, end - at));
+    return lines;
+}
+
 // Entries that match one name but for letter case: the player's own and the
 // superuser's win over another user's, then byte order, whatever spelling the
 // game uses; what lies below is looked up in the winner. Each folder holds a
@@ -193,29 +222,10 @@ TEST(HostPath, CaseTwinsResolveByOwnerThenByteOrder) {
     }
     ASSERT_FALSE(paths.empty());
 
-    // The lookups, as the player: one line each.
-    const child::Result r = child::Run(
-        [&] {
-            std::string out;
-            for (const std::string& p : paths) {
-                if (p.rfind("read ", 0) != 0) {
-                    out += ToHostPath(p.c_str()) + "\n";
-                    continue;
-                }
-                std::string got(64, '\0');
-                StreamHandle s = DiskOpen(p.c_str() + 5, 0, 1, 0);
-                got.resize(s ? DiskRead(&got[0], 1, got.size(), s) : 0);
-                if (s) DiskClose(s);
-                out += "read " + got + "\n";
-            }
-            return write(2, out.data(), out.size()) == ssize_t(out.size()) ? 0 : 1;
-        },
-        true);
-    ASSERT_EQ(r.code, 0) << r.errors;
-    std::vector<std::string> got;
-    for (size_t at = 0, end; (end = r.errors.find('\n', at)) != std::string::npos; at = end + 1)
-        got.push_back(r.errors.substr(at, end - at));
-    ASSERT_EQ(got.size(), paths.size()) << r.errors;
+    const std::vector<std::string> got = AsThePlayer(paths, [](const std::string& p) {
+        return p.rfind("read ", 0) == 0 ? "read " + DiskReadOf(p.substr(5)) : ToHostPath(p.c_str());
+    });
+    ASSERT_EQ(got.size(), paths.size());
     for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(got[i], expected[i]) << whats[i] << ": " << paths[i];
 }
 
@@ -234,6 +244,67 @@ TEST(HostPath, OwnersOfCaseTwinsAreReadAtEachLookup) {
     ASSERT_EQ(lchown("saveData", UidOf(Owner::OTHER), 0), 0);
     ASSERT_EQ(lchown("SaveData", 0, 0), 0);
     EXPECT_EQ(ToHostPath("SAVEDATA/HiScore.dat"), "SaveData/HiScore.dat");
+}
+
+// Where hard links are not protected, anyone may give the superuser's file a
+// name of his choosing beside the superuser's own: a file with a second name
+// ranks as another user's, whoever owns it. The player looks each up, and reads.
+TEST(HostPath, AFileWithASecondNameRanksAsAnotherUsers) {
+    TempFolder dir("plinoa-archive");
+    struct Entry {
+        const char* name;
+        Owner owner;
+        bool secondName;  // also linked as a file elsewhere
+    };
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        const char* chosen;
+    } const cases[] = {
+        {"the player's second name before the player's file in byte order",
+         {{"HiScore.dat", Owner::PLAYER, false}, {"HISCORE.DAT", Owner::PLAYER, true}},
+         "HiScore.dat"},
+        {"the superuser's second name beside the superuser's own",
+         {{"HiScore.dat", Owner::ROOT, false}, {"HISCORE.DAT", Owner::ROOT, true}},
+         "HiScore.dat"},
+        {"the superuser's second name beside another user's: byte order",
+         {{"hiscore.dat", Owner::OTHER, false}, {"HISCORE.DAT", Owner::ROOT, true}},
+         "HISCORE.DAT"},
+        {"only second names: byte order",
+         {{"hiscore.dat", Owner::PLAYER, true}, {"HISCORE.DAT", Owner::PLAYER, true}},
+         "HISCORE.DAT"},
+        {"a second name alone: used", {{"hiscore.dat", Owner::ROOT, true}}, "hiscore.dat"},
+    };
+    const bool superuser = getuid() == 0;
+    ASSERT_EQ(mkdir("Elsewhere", 0755), 0);
+    std::vector<std::string> paths, expected;
+    std::vector<const char*> whats;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        bool needsOthers = false;
+        for (const Entry& e : c.entries) needsOthers = needsOthers || e.owner != Owner::PLAYER;
+        if (needsOthers && !superuser) continue;
+        const std::string folder = "Case" + std::to_string(i);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        for (const Entry& e : c.entries) {
+            const std::string path = folder + "/" + e.name;
+            ASSERT_TRUE(TempFolder::Write(path, e.name));
+            ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+            if (superuser) {
+                ASSERT_EQ(lchown(path.c_str(), UidOf(e.owner), 0), 0);
+            }
+            if (e.secondName) {
+                ASSERT_EQ(link(path.c_str(), ("Elsewhere/" + std::to_string(i) + e.name).c_str()), 0);
+            }
+        }
+        paths.push_back(folder + "/HiScore.DAT");
+        expected.push_back(folder + "/" + c.chosen + ", read " + c.chosen);
+        whats.push_back(c.what);
+    }
+    const std::vector<std::string> got =
+        AsThePlayer(paths, [](const std::string& p) { return ToHostPath(p.c_str()) + ", read " + DiskReadOf(p); });
+    ASSERT_EQ(got.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(got[i], expected[i]) << whats[i];
 }
 
 // A folder that the player may enter but not list still opens by the exact

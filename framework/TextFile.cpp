@@ -71,10 +71,6 @@ struct Place {
 
 std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// Whether an open descriptor can be named through /proc: needed to open a file
-// that was looked at by its descriptor, and to give a name to an unnamed file.
-bool HaveFdPaths() { return access("/proc/self/fd", X_OK) == 0; }
-
 bool WriteAll(int fd, const std::string& bytes, bool fromStart) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -101,11 +97,24 @@ bool FolderRefuses(int error) {
            error == EBUSY || error == EXDEV;
 }
 
-// The text of a link that the saver may follow: one of the saver's own, with
-// no second name (another user's hard link of it would be somebody else's
-// link under the saver's name). Read from the link that was looked at.
-bool FollowableText(const Fd& link, const struct stat& st, std::string& text) {
-    if (st.st_uid != geteuid() || st.st_nlink != 1) return false;
+// Whether nobody but the saver and the superuser can have put an entry of
+// the folder under its name: the folder is one of theirs, and either nobody
+// else may write it or its sticky bit leaves renaming an entry to the entry's
+// owner and the folder's. In a group's folder without it, anyone of the group
+// may move even the saver's own link to another name.
+bool NobodyElseNames(int folder) {
+    struct stat st;
+    if (fstat(folder, &st) != 0) return false;
+    const uid_t me = geteuid();
+    return (st.st_uid == me || st.st_uid == 0) && ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX));
+}
+
+// The text of a link in folder that the saver may follow: one of the saver's
+// own, with no second name (another user's hard link of it would be somebody
+// else's link under the saver's name), that stands where nobody else can have
+// named it. Read from the link that was looked at.
+bool FollowableText(int folder, const Fd& link, const struct stat& st, std::string& text) {
+    if (st.st_uid != geteuid() || st.st_nlink != 1 || !NobodyElseNames(folder)) return false;
     char buf[PATH_MAX];
     const ssize_t n = readlinkat(link.Get(), "", buf, sizeof buf);
     if (n <= 0 || size_t(n) >= sizeof buf) return false;
@@ -133,7 +142,7 @@ Fd OpenFolder(Place at, int& links) {
         if (S_ISDIR(st.st_mode)) return node;
         std::string text;
         Place next;
-        if (!S_ISLNK(st.st_mode) || links-- <= 0 || !FollowableText(node, st, text) ||
+        if (!S_ISLNK(st.st_mode) || links-- <= 0 || !FollowableText(at.folder.Get(), node, st, text) ||
             !PlaceOfText(at.folder.Get(), text, next, links))
             return Fd();
         at = std::move(next);
@@ -199,7 +208,7 @@ Found FindFile(Place& place, Fd& node, struct stat& st, int& links) {
         if (S_ISREG(st.st_mode)) return Found::FILE;
         std::string text;
         Place next;
-        if (!S_ISLNK(st.st_mode) || links-- <= 0 || !FollowableText(node, st, text) ||
+        if (!S_ISLNK(st.st_mode) || links-- <= 0 || !FollowableText(place.folder.Get(), node, st, text) ||
             !PlaceOfText(place.folder.Get(), text, next, links))
             return Found::REFUSED;
         place = std::move(next);
@@ -438,7 +447,29 @@ FdReadBuffer::int_type FdReadBuffer::underflow() {
 
 }  // namespace textfile
 
-SaveFileIn::SaveFileIn(const char* path)
-    : textfile::FdReadBuffer(OpenRegularFile(ToHostPath(path))), std::istream(this) {
+namespace {
+
+// The save file at path open for reading, found as a save finds it: folder by
+// folder, through links only where a save would follow them, so that nobody
+// else can choose what the game reads as its own file.
+int OpenSaveFileForReading(const char* path) {
+    const std::string hostPath = ToHostPath(path);
+    Place place;
+    int links = kMaxLinks;
+    if (hostPath.empty() || !OpenSaveFolder(hostPath, place, links)) return -1;
+    Fd node;
+    struct stat looked;
+    if (FindFile(place, node, looked, links) != Found::FILE) return -1;
+    if (HaveFdPaths()) return OpenLookedAtForReading(node.Get(), looked);
+    // Without /proc the name is opened again, never through a link, and kept
+    // only when it is the file that was looked at.
+    return KeepIfLookedAt(
+        openat(place.folder.Get(), place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW),
+        looked);
+}
+
+}  // namespace
+
+SaveFileIn::SaveFileIn(const char* path) : textfile::FdReadBuffer(OpenSaveFileForReading(path)), std::istream(this) {
     if (fd_ < 0) setstate(std::ios::failbit);
 }

@@ -39,7 +39,9 @@ private:
 }  // namespace textfile
 
 // A read-only stream over the save file at path (a game path), read as bytes.
-// It starts failed, as for a missing file, unless a regular file stands there.
+// The file is found as a save finds it, through links only where a save would
+// follow them. It starts failed, as for a missing file, unless a regular file
+// stands there.
 class SaveFileIn : private textfile::FdReadBuffer, public std::istream {
 public:
     explicit SaveFileIn(const char* path);

@@ -9,10 +9,12 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/fanotify.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +29,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "archive/FileLayer.h"
+#include "archive/Stream.h"
 #include "board/Music.h"
 #include "framework/Input.h"
 #include "framework/SaveData.h"
@@ -81,7 +86,14 @@ struct SaveFile {
     bool onlyCreated;    // the music configuration: made when missing, never rewritten
     Fallback onFailure;  // what the player is left with when it cannot be saved
     std::function<void()> save;
+    // The read at the start, and the save of what it left in memory at the end.
+    std::function<void()> readAtTheStart, saveAtTheEnd;
+    std::string savedAfterARefusedRead;  // "" when nothing is saved then
+    std::string errorsOfARefusedRead;
 };
+
+// The bindings of the key file's read at the start, kept for its save at the end.
+C_Input keysInMemory;
 
 std::string RecordBytes(const HiScoreRecord& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); }
 
@@ -104,25 +116,39 @@ std::vector<SaveFile> SaveFiles() {
          [] {
              hiScoreRecord = SavedRecord();
              SaveHiScore(hiScoreRecord);
-         }},
+         },
+         [] { LoadHiScore(); }, [] { SaveHiScore(hiScoreRecord); }, "", kLoadBox},
         {"option file", "SaveData", "SaveData/OptionData.dat", options9, options12, false, Fallback::OPTIONS_IN_MEMORY,
          [] {
              optionData = {1, 0, 12};
              SaveOptionData();
-         }},
+         },
+         [] { LoadOptionData(); }, [] { SaveOptionData(); }, options9, ""},
         {"key file", "SaveData", "SaveData/keyData.dat", "0 0 0\r\n", kDefaultKeys, false, Fallback::NONE,
          [] {
              C_Input input;
              input.keyDataPath = "SaveData/keyData.dat";
              input.SetDefaultBindings();
              input.SaveKeyData();
-         }},
+         },
+         [] {
+             // As the frame loop's start: defaults where the file does not read.
+             keysInMemory = C_Input();
+             keysInMemory.keyDataPath = "SaveData/keyData.dat";
+             if (!keysInMemory.LoadKeyData()) keysInMemory.SetDefaultBindings();
+         },
+         [] { keysInMemory.SaveKeyData(); }, kDefaultKeys, ""},
         {"music configuration", "OreBgm", "OreBgm/OreBgmConfig.dat", "5000 -1 -1 -1 -1", kDefaultConfig, true,
          Fallback::NONE,
          [] {
              OreBgmConfig config;
              LoadOreBgmConfig(config);
-         }},
+         },
+         [] {
+             OreBgmConfig config;
+             LoadOreBgmConfig(config);
+         },
+         [] {}, "", ""},
     };
 }
 
@@ -717,6 +743,49 @@ std::vector<std::string> Leftovers(const SaveFile& f) {
 // Where the new content lands.
 enum class Lands { AT_THE_NAME, WHERE_THE_LINK_POINTS, NOWHERE };
 
+// A link removed by its owner while the game runs: between the child's read at
+// the start and its save at the end. The child says when it has read and waits
+// until the link is gone.
+class RemovedBetween {
+public:
+    explicit RemovedBetween(std::string path) : path_(std::move(path)) {
+        if (pipe(read_) != 0 || pipe(removed_) != 0) return;
+        remover_ = std::thread([this] {
+            char c;
+            if (::read(read_[0], &c, 1) != 1) return;
+            done_ = unlink(path_.c_str()) == 0;
+            if (write(removed_[1], "r", 1) != 1) done_ = false;
+        });
+    }
+    ~RemovedBetween() {
+        if (read_[1] >= 0) close(read_[1]);  // a child that never read ends the wait
+        if (remover_.joinable()) remover_.join();
+        for (int fd : {read_[0], removed_[0], removed_[1]})
+            if (fd >= 0) close(fd);
+    }
+    RemovedBetween(const RemovedBetween&) = delete;
+    RemovedBetween& operator=(const RemovedBetween&) = delete;
+
+    // In the child, once it has read.
+    bool AfterTheRead() {
+        char c = 'r';
+        return write(read_[1], &c, 1) == 1 && ::read(removed_[0], &c, 1) == 1;
+    }
+    // In the test, once the child has ended.
+    bool Done() {
+        close(read_[1]);
+        read_[1] = -1;
+        if (remover_.joinable()) remover_.join();
+        return done_;
+    }
+
+private:
+    std::string path_;
+    int read_[2] = {-1, -1}, removed_[2] = {-1, -1};
+    std::thread remover_;
+    bool done_ = false;
+};
+
 TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
     const std::string mine = "the player's own\n";
     struct Situation {
@@ -729,6 +798,9 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
         bool withoutProc = false;       // the save cannot name descriptors, so it makes no unnamed file
         mode_t umask = 022;
         bool watched = false;  // every file opened in the landing's folder is looked at as it is opened
+        // The file is read first, as at the start; the link at its name is
+        // gone before the save at the end, its owner having removed it.
+        bool readFirst = false;
     };
     const auto elsewhere = [](const SaveFile& f) { return "Elsewhere/" + BaseName(f.path); };
     // Another user's link to a file of the player's, in a save folder that user may write.
@@ -785,13 +857,16 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
     // "area", which another user of the group has swapped for his own link to
     // a private folder of the saver's that holds what the link's text names.
     const std::string gameFolder = std::filesystem::canonical(std::filesystem::current_path()).string();
-    const auto swappedArea = [&](Ids saver, bool atTheName) {
-        return [&, saver, atTheName](const SaveFile& f, Scene& s) {
+    // Where the saver's own link is on the way (saversArea), the other user has
+    // moved it there from another name of the group's folder: it is the
+    // saver's own, but not the saver's choice.
+    const auto swappedArea = [&](Ids saver, bool atTheName, bool saversArea = false) {
+        return [&, saver, atTheName, saversArea](const SaveFile& f, Scene& s) {
             const Ids other = saver.uid == 0 ? kOther : kOtherInPlayersGroup;
             // The superuser's by a whole path, the player's relative to the link.
             const std::string area = saver.uid == 0 ? gameFolder + "/Shared/area/" : "../Shared/area/";
             s.Folder("Shared", {kRoot.uid, other.gid}, 0775);
-            s.Link("Shared/area", other, "../Home/private");
+            s.Link("Shared/area", saversArea ? saver : other, "../Home/private");
             s.Folder("Home", saver, 0755);
             s.Folder("Home/private", saver, 0700);
             const std::string held = "Home/private/" + std::string(atTheName ? BaseName(f.path) : f.path);
@@ -825,7 +900,44 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
             for (const std::string& twin : CaseTwins(f.folder)) s.Folder(twin, kOtherInPlayersGroup, 02775);
         };
     };
+    // Another user's link at the save's name in a group's folder without the
+    // sticky bit, to a private file of the saver's (the player's, or the
+    // superuser's) in a private folder: what the game reads there must land
+    // nowhere that user can read.
+    const auto othersLinkToPrivate = [&](Ids saver) {
+        return [&, saver](const SaveFile& f, Scene& s) {
+            const Ids other = saver.uid == 0 ? kOther : kOtherInPlayersGroup;
+            s.Folder("Home", saver, 0700);
+            s.File("Home/private", saver, 0600, std::string(576, 'P'));
+            s.Folder(f.folder, {kRoot.uid, other.gid}, 02775);
+            s.Link(f.path, other, "../Home/private");
+        };
+    };
+    // In the superuser's shared save folder (sticky), beside the superuser's own
+    // file, another user's second name of a file only the superuser may read,
+    // under the file's name but for case, first in byte order.
+    const auto secondNameAsTwin = [&](const SaveFile& f, Scene& s) {
+        s.Folder(f.folder, kRoot, 01777);
+        s.File(f.path, kRoot, 0644, f.oldBytes);
+        s.Folder("Home", kRoot, 0755);
+        s.File("Home/secret", kRoot, 0600, std::string(576, 'S'));
+        std::string twin = BaseName(f.path);
+        for (char& c : twin) c = char(std::toupper((unsigned char)c));
+        s.SecondName(std::string(f.folder) + "/" + twin, "Home/secret");
+    };
     const Situation situations[] = {
+        // What is read through another user's link is not written where he may read it.
+        {"another user's link to the player's private file, read at the start, removed before the end", true,
+         othersLinkToPrivate(kPlayer), nullptr, Lands::AT_THE_NAME, false, false, 022, false, true},
+        {"another user's link to the superuser's private file, read at the start, removed before the end", true,
+         othersLinkToPrivate(kRoot), nullptr, Lands::AT_THE_NAME, true, false, 022, false, true},
+        // In a group's folder without the sticky bit, a link of the saver's own may have been moved there.
+        {"the player's link into a group's folder whose folder on the way is the player's link, moved there", true,
+         swappedArea(kPlayer, true, true), nullptr, Lands::NOWHERE},
+        {"the superuser's link into a group's folder whose folder on the way is the superuser's link, moved there",
+         true, swappedArea(kRoot, true, true), nullptr, Lands::NOWHERE, true},
+        {"another user's second name of the superuser's file beside the superuser's own, as a case twin", true,
+         secondNameAsTwin, nullptr, Lands::AT_THE_NAME, true},
         // Links on the way of a link's text are followed as those at the save's name are.
         {"the player's link into a group's folder whose folder on the way is another user's link", true,
          swappedArea(kPlayer, true), nullptr, Lands::NOWHERE},
@@ -983,13 +1095,24 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
                 ASSERT_TRUE(watch->Ready()) << "no watch on " << landingFolder;
             }
 
+            std::unique_ptr<RemovedBetween> removal;
+            if (situation.readFirst) removal = std::make_unique<RemovedBetween>(f.path);
             const child::Result r = child::Run(
                 [&] {
                     if (situation.withoutProc && !WithoutProcAsPlayer()) return 127;
                     if (situation.limit && !situation.limit(f)) return 126;
-                    return SaveInChild(f, situation.umask);
+                    if (!situation.readFirst) return SaveInChild(f, situation.umask);
+                    umask(situation.umask);
+                    f.readAtTheStart();
+                    if (!removal->AfterTheRead()) return 123;
+                    f.saveAtTheEnd();
+                    return 0;
                 },
                 !situation.savesAsSuperuser && !situation.withoutProc);
+            if (removal) {
+                ASSERT_TRUE(removal->Done()) << "the link was not removed";
+            }
+            removal.reset();
             const std::vector<OpenWatch::Opened> opened = watch ? watch->Stop() : std::vector<OpenWatch::Opened>{};
             ASSERT_FALSE(r.TimedOut());
             ASSERT_NE(r.code, 125) << "the child could not become an unprivileged user";
@@ -998,17 +1121,25 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
 
             // The music configuration is only ever made where nothing stands.
             const bool failed = situation.lands == Lands::NOWHERE && !f.onlyCreated;
-            EXPECT_EQ(r.errors, f.onFailure == Fallback::BOX && failed ? kSaveBox : "");
-            EXPECT_EQ(r.code, f.onFailure == Fallback::OPTIONS_IN_MEMORY && failed ? 1 : 0);
-            // A first save's new file is the player's, with 0666 less the umask,
+            EXPECT_EQ(r.errors, situation.readFirst                      ? f.errorsOfARefusedRead
+                                : f.onFailure == Fallback::BOX && failed ? kSaveBox
+                                                                         : "");
+            EXPECT_EQ(r.code, !situation.readFirst && f.onFailure == Fallback::OPTIONS_IN_MEMORY && failed ? 1 : 0);
+            // A first save's new file is the saver's, with 0666 less the umask,
             // in the folder's group where the folder gives its group.
             const int firstMode = 0666 & ~int(situation.umask);
-            Ids firstOwner = kPlayer;
+            Ids firstOwner = situation.savesAsSuperuser ? kRoot : kPlayer;
             for (const Node& n : scene.Nodes())
                 if (n.path == landingFolder && n.kind == S_IFDIR && (n.mode & S_ISGID)) firstOwner.gid = n.owner.gid;
             bool firstSave = false;
             for (Node& expected : scene.Nodes())
-                if (expected.path == landing) {
+                if (expected.path == landing && situation.readFirst) {
+                    // The link is gone: a save at the end is a first one, of what the refused read left.
+                    firstSave = true;
+                    expected = f.savedAfterARefusedRead.empty()
+                                   ? Node{landing, 0, "", {}, 0}
+                                   : Node{landing, S_IFREG, f.savedAfterARefusedRead, firstOwner, firstMode};
+                } else if (expected.path == landing) {
                     firstSave = expected.kind == 0;
                     if (firstSave) expected = {landing, S_IFREG, f.newBytes, firstOwner, firstMode};
                     else if (!f.onlyCreated) expected.content = f.newBytes;
@@ -1043,8 +1174,9 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
 
 // Another user of a save folder shared by a group swaps the player's own link
 // with a link of its own, to another file of the player's, as fast as it can
-// while the player saves. Whichever link a save meets, only the player's own
-// is followed.
+// while the player saves. In a group's folder without the sticky bit, anyone
+// of the group may move even the player's own link, so whichever link a save
+// meets, neither is followed.
 TEST_F(SavePermissions, ALinkSwappedWhileThePlayerSavesIsNeverTheOneFollowed) {
     if (getuid() != 0) GTEST_SKIP() << "needs another user";
     Scene scene;
@@ -1055,8 +1187,10 @@ TEST_F(SavePermissions, ALinkSwappedWhileThePlayerSavesIsNeverTheOneFollowed) {
     scene.Link("Shared/keyData.dat", kPlayer, "../Home/keys");
     scene.Link("Shared/swap", kOtherInPlayersGroup, "../Home/other");
     ASSERT_NO_FATAL_FAILURE(scene.Seal());
-    struct stat other {};
+    struct stat other {
+    }, keys{};
     ASSERT_EQ(stat("Home/other", &other), 0);
+    ASSERT_EQ(stat("Home/keys", &keys), 0);
 
     const pid_t swapper = fork();
     ASSERT_GE(swapper, 0);
@@ -1073,31 +1207,126 @@ TEST_F(SavePermissions, ALinkSwappedWhileThePlayerSavesIsNeverTheOneFollowed) {
     const child::Result r = child::Run(
         [] {
             // A pause after each save lets the swapper run even on a core the
-            // two share, so that the saves meet both links; on a loaded
-            // machine a few more saves may be needed to meet the player's.
+            // two share, so that the saves meet both links.
             int saved = 0;
-            for (int i = 0; i < kSaves || (saved == 0 && i < 10 * kSaves); ++i) {
+            for (int i = 0; i < kSaves; ++i) {
                 saved += WriteFileReplacing("Shared/keyData.dat", "save " + std::to_string(i) + "\n") ? 1 : 0;
                 usleep(100);
             }
-            return saved > 0 ? 0 : 1;
+            return saved == 0 ? 0 : 1;
         },
         true, 60);
     kill(swapper, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(swapper, &status, 0), swapper);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the swapper stopped by itself with " << WEXITSTATUS(status);
-    ASSERT_EQ(r.code, 0) << "no save reached the player's own file";
+    ASSERT_EQ(r.code, 0) << "a save followed a link in the group's folder";
 
     EXPECT_EQ(Read("Home/other"), "the player's other file\n");
-    struct stat now {};
-    ASSERT_EQ(stat("Home/other", &now), 0);
-    EXPECT_EQ(now.st_ino, other.st_ino);
-    EXPECT_EQ(now.st_mtim.tv_sec, other.st_mtim.tv_sec);
-    EXPECT_EQ(now.st_mtim.tv_nsec, other.st_mtim.tv_nsec);
-    EXPECT_EQ(Read("Home/keys").rfind("save ", 0), 0u);
+    EXPECT_EQ(Read("Home/keys"), "the old keys\n");
+    for (const auto& [path, was] : {std::pair<const char*, struct stat>{"Home/other", other}, {"Home/keys", keys}}) {
+        struct stat now {};
+        ASSERT_EQ(stat(path, &now), 0);
+        EXPECT_EQ(now.st_ino, was.st_ino) << path;
+        EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec) << path;
+        EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec) << path;
+    }
     EXPECT_EQ(Entries("Home"), (std::set<std::string>{"keys", "other"}));
     EXPECT_EQ(Entries("Shared"), (std::set<std::string>{"keyData.dat", "swap"}));
+}
+
+// Another user swaps what stands under a file's name between a regular file
+// and a device (or his links to them) as fast as three processes can, while
+// the game reads the file again and again as the superuser: the device is
+// never opened, since an open alone may act on one. The kernel reports every
+// open of the node (opens that follow each other unread come as one report).
+TEST_F(SavePermissions, ADeviceSwappedUnderAReadsNameIsNeverOpened) {
+    if (getuid() != 0) GTEST_SKIP() << "needs the superuser, to make a device node";
+    ASSERT_EQ(mkdir("Swap", 0755), 0);
+    if (mknod("Swap/node", S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "no device node can be made here";
+    const std::string bytes = "the regular file\n";
+    ASSERT_TRUE(TempFolder::Write("Swap/file", bytes));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, "Swap/node", IN_OPEN), 0);
+
+    struct Reader {
+        const char* what;
+        std::function<std::string(const char*)> read;  // what a read of the path gave
+    } const readers[] = {
+        {"the file layer",
+         [](const char* path) {
+             std::string got(64, '\0');
+             const StreamHandle s = DiskOpen(path, 0, 1, 0);
+             got.resize(s ? DiskRead(&got[0], 1, got.size(), s) : 0);
+             if (s) DiskClose(s);
+             return got;
+         }},
+        {"a save file's read",
+         [](const char* path) {
+             SaveFileIn in(path);
+             return std::string(std::istreambuf_iterator<char>(in), {});
+         }},
+    };
+    struct Names {
+        const char* what;
+        std::function<int(const char* target, const char* name)> make;
+    } const names[] = {
+        {"the device node and the file themselves",
+         [](const char* target, const char* name) { return link(("Swap/" + std::string(target)).c_str(), name); }},
+        {"links to them", [](const char* target, const char* name) { return symlink(target, name); }},
+    };
+    constexpr int kReads = 2000;
+    for (const Reader& reader : readers)
+        for (const Names& n : names) {
+            SCOPED_TRACE(std::string(reader.what) + ", " + n.what);
+            const std::string name = "Swap/name", other = "Swap/other";
+            unlink(name.c_str());
+            unlink(other.c_str());
+            ASSERT_EQ(n.make("file", name.c_str()), 0);
+            ASSERT_EQ(n.make("node", other.c_str()), 0);
+            std::vector<pid_t> swappers;
+            for (int i = 0; i < 3; ++i) {
+                const pid_t pid = fork();
+                ASSERT_GE(pid, 0);
+                if (pid == 0) {
+                    prctl(PR_SET_PDEATHSIG, SIGKILL);
+                    alarm(60);
+                    for (;;)
+                        if (renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) != 0) _exit(1);
+                }
+                swappers.push_back(pid);
+            }
+            const child::Result r = child::Run(
+                [&] {
+                    int regular = 0;
+                    for (int i = 0; i < kReads; ++i) regular += reader.read("Swap/name") == bytes ? 1 : 0;
+                    const std::string line = std::to_string(regular);
+                    return write(2, line.data(), line.size()) == ssize_t(line.size()) ? 0 : 1;
+                },
+                false, 60);
+            for (const pid_t pid : swappers) {
+                kill(pid, SIGKILL);
+                int status = 0;
+                ASSERT_EQ(waitpid(pid, &status, 0), pid);
+                EXPECT_TRUE(WIFSIGNALED(status)) << "a swapper stopped by itself";
+            }
+            ASSERT_EQ(r.code, 0);
+            EXPECT_GT(std::stoi("0" + r.errors), 0) << "no read met the regular file";
+            int opened = 0;
+            bool overflowed = false;
+            alignas(inotify_event) char buf[4096];
+            for (ssize_t got; (got = read(watch, buf, sizeof buf)) > 0;)
+                for (ssize_t at = 0; at < got;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                    opened += (e->mask & IN_OPEN) ? 1 : 0;
+                    overflowed = overflowed || (e->mask & IN_Q_OVERFLOW);
+                    at += ssize_t(sizeof(inotify_event) + e->len);
+                }
+            EXPECT_FALSE(overflowed);
+            EXPECT_EQ(opened, 0) << "the device was opened";
+        }
+    close(watch);
 }
 
 }  // namespace

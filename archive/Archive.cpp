@@ -19,19 +19,28 @@ struct ArchiveSlot {
     std::string path;
 };
 
-std::unique_ptr<ArchiveSlot> g_archives[MAX_ARCHIVES];
+// The open archives and the lookup cache (the last archive a walk found).
+// Never destroyed: a read from a static object's destructor, or from a thread
+// at exit, still finds the table whole.
+struct ArchiveTable {
+    std::unique_ptr<ArchiveSlot> slots[MAX_ARCHIVES];
+    std::string lastArchivePath;
+};
+
+ArchiveTable& Table() {
+    static ArchiveTable& table = *new ArchiveTable;
+    return table;
+}
+
 int g_archiveCount = 0;
 bool g_tableReady = false;
-
-// Lookup cache: the last archive a walk found.
-std::string g_lastArchivePath;
 size_t g_lastArchivePrefixLength = 0;
 int g_lastArchiveIndex = 0;
 
 }  // namespace
 
 std::mutex& ArchiveLock() {
-    static std::mutex lock;
+    static std::mutex& lock = *new std::mutex;  // never destroyed, as the table
     return lock;
 }
 
@@ -179,11 +188,11 @@ int TermArchiveTable() {
 void ReleaseIdleArchives() {
     int owned = g_archiveCount;
     for (int i = 0; i < MAX_ARCHIVES && owned > 0; ++i) {
-        if (!g_archives[i]) continue;
+        if (!Table().slots[i]) continue;
         --owned;
-        if (g_archives[i]->refCount <= 0) {
-            CloseArchive(&g_archives[i]->archive);
-            g_archives[i].reset();
+        if (Table().slots[i]->refCount <= 0) {
+            CloseArchive(&Table().slots[i]->archive);
+            Table().slots[i].reset();
             --g_archiveCount;
         }
     }
@@ -191,19 +200,19 @@ void ReleaseIdleArchives() {
 
 int AcquireArchive(int hint, const char* archivePath) {
     if (!archivePath || strlen(archivePath) > kArchivePathMax) return -1;
-    if (hint >= 0 && hint < MAX_ARCHIVES && g_archives[hint] && g_archives[hint]->path == archivePath) {
-        ++g_archives[hint]->refCount;
+    if (hint >= 0 && hint < MAX_ARCHIVES && Table().slots[hint] && Table().slots[hint]->path == archivePath) {
+        ++Table().slots[hint]->refCount;
         return hint;
     }
     int lastEmpty = -1;
     for (int i = 0, seen = 0; i < MAX_ARCHIVES && seen < g_archiveCount; ++i) {
-        if (!g_archives[i]) {
+        if (!Table().slots[i]) {
             lastEmpty = i;
             continue;
         }
         ++seen;
-        if (g_archives[i]->path == archivePath) {
-            ++g_archives[i]->refCount;
+        if (Table().slots[i]->path == archivePath) {
+            ++Table().slots[i]->refCount;
             return i;
         }
     }
@@ -214,31 +223,31 @@ int AcquireArchive(int hint, const char* archivePath) {
     }
     int index = lastEmpty;
     if (index < 0)
-        for (index = 0; index < MAX_ARCHIVES && g_archives[index]; ++index) {
+        for (index = 0; index < MAX_ARCHIVES && Table().slots[index]; ++index) {
         }
     std::unique_ptr<ArchiveSlot> slot(new (std::nothrow) ArchiveSlot);
     if (!slot) return -1;
     if (OpenArchiveFile(&slot->archive, archivePath, ArchiveKeyString()) != 0) return -1;
     slot->refCount = 1;
     slot->path = archivePath;
-    g_archives[index] = std::move(slot);
+    Table().slots[index] = std::move(slot);
     ++g_archiveCount;
     return index;
 }
 
 void ReleaseArchive(int index) {
-    if (index < 0 || index >= MAX_ARCHIVES || !g_archives[index]) return;
-    if (g_archives[index]->refCount > 0) --g_archives[index]->refCount;
+    if (index < 0 || index >= MAX_ARCHIVES || !Table().slots[index]) return;
+    if (Table().slots[index]->refCount > 0) --Table().slots[index]->refCount;
 }
 
 C_Archive* ArchiveAt(int index) {
-    if (index < 0 || index >= MAX_ARCHIVES || !g_archives[index]) return nullptr;
-    return &g_archives[index]->archive;
+    if (index < 0 || index >= MAX_ARCHIVES || !Table().slots[index]) return nullptr;
+    return &Table().slots[index]->archive;
 }
 
 int ArchiveRefCount(int index) {
-    if (index < 0 || index >= MAX_ARCHIVES || !g_archives[index]) return -1;
-    return g_archives[index]->refCount;
+    if (index < 0 || index >= MAX_ARCHIVES || !Table().slots[index]) return -1;
+    return Table().slots[index]->refCount;
 }
 
 int ArchiveCount() { return g_archiveCount; }
@@ -262,8 +271,8 @@ std::optional<ArchiveMatch> FindArchiveForPath(const char* path) {
     const size_t length = full.size();
 
     size_t cut = g_lastArchivePrefixLength;
-    if (cut != 0 && length > cut && full.compare(0, cut, g_lastArchivePath, 0, cut) == 0 && full[cut] == '\\') {
-        int i = AcquireArchive(g_lastArchiveIndex, g_lastArchivePath.c_str());
+    if (cut != 0 && length > cut && full.compare(0, cut, Table().lastArchivePath, 0, cut) == 0 && full[cut] == '\\') {
+        int i = AcquireArchive(g_lastArchiveIndex, Table().lastArchivePath.c_str());
         if (i < 0) return std::nullopt;
         return ArchiveMatch{i, full.substr(cut + 1)};
     }
@@ -285,7 +294,7 @@ std::optional<ArchiveMatch> FindArchiveForPath(const char* path) {
         if (candidate.size() > kArchivePathMax) return std::nullopt;
         int i = AcquireArchive(-1, candidate.c_str());
         if (i >= 0) {
-            g_lastArchivePath = candidate;
+            Table().lastArchivePath = candidate;
             g_lastArchivePrefixLength = prefix.size();
             g_lastArchiveIndex = i;
             return ArchiveMatch{i, full.substr(p + 1)};

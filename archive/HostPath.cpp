@@ -29,7 +29,9 @@ bool AllAscii(const std::string& s) {
 
 // One lock for the conversion descriptors and the table of stand-ins.
 std::mutex& ConversionLock() {
-    static std::mutex lock;
+    // Never destroyed, as every holder of the file layer: a save from a static
+    // object's destructor, or from a thread at exit, still finds it whole.
+    static std::mutex& lock = *new std::mutex;
     return lock;
 }
 
@@ -74,7 +76,7 @@ struct StandIns {
 };
 
 StandIns& Table() {
-    static StandIns table;
+    static StandIns& table = *new StandIns;  // never destroyed, as ConversionLock
     return table;
 }
 
@@ -233,8 +235,9 @@ bool ReadListing(const std::string& dir, struct stat& st, Listing& listing) {
 // letter case, in byte order, into matches; false when the folder cannot be
 // listed.
 bool FoldedMatches(const std::string& dir, const std::string& name, std::vector<std::string>& matches) {
-    static std::mutex lock;
-    static std::unordered_map<FolderId, Listing, FolderIdHash> cache;
+    // Never destroyed, as ConversionLock.
+    static std::mutex& lock = *new std::mutex;
+    static auto& cache = *new std::unordered_map<FolderId, Listing, FolderIdHash>;
     const std::string d = dir.empty() ? std::string(".") : dir;
     const std::string key = Folded(name.c_str());
     matches.clear();

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -18,12 +17,6 @@
 #include "archive/HostFile.h"
 
 namespace {
-
-void KeepRunningOnFileSizeLimit() {
-    // A write past the file-size limit must fail like a full disk, not end the game.
-    static const bool ignored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-    (void)ignored;
-}
 
 // A descriptor, closed when this goes.
 class Fd {
@@ -372,7 +365,6 @@ bool WriteInPlace(Fd fd, const struct stat& st, const std::string& bytes) {
 }  // namespace
 
 bool WriteFileReplacing(const char* path, const std::string& bytes) {
-    KeepRunningOnFileSizeLimit();
     const std::string hostPath = ToHostPath(path);
     Place place;
     int links = kMaxLinks;
@@ -414,7 +406,6 @@ bool WriteFileReplacing(const char* path, const std::string& bytes) {
 }
 
 bool CreateFileOnce(const char* path, const std::string& bytes) {
-    KeepRunningOnFileSizeLimit();
     const std::string hostPath = ToHostPath(path);
     Place place;
     int links = kMaxLinks;

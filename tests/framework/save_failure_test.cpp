@@ -13,6 +13,7 @@
 
 #include "framework/Input.h"
 #include "framework/SaveData.h"
+#include "kit/kit.h"
 #include "tests/framework/Fixture.h"
 
 namespace {
@@ -93,6 +94,7 @@ TEST_F(SaveFiles, ASaveThatCannotCompleteKeepsTheOldFileAndTheGameRuns) {
     } const cases[] = {
         {"a full disk (file-size limit)",
          [] {
+             PrepareProcess();  // as the game's start: past the limit a write fails instead of ending the game
              rlimit small{8, 8};
              return setrlimit(RLIMIT_FSIZE, &small) == 0;
          }},

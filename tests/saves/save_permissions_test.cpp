@@ -38,6 +38,7 @@
 #include "framework/Input.h"
 #include "framework/SaveData.h"
 #include "framework/TextFile.h"
+#include "kit/kit.h"
 #include "kit/sjis.h"
 #include "tests/framework/Fixture.h"
 #include "tests/support/Child.h"
@@ -847,6 +848,7 @@ TEST_F(SavePermissions, LinksOwnersAndFullDisks) {
     // A file-size limit this far from the new content's size.
     const auto fileSizeLimit = [](long fromNewSize) {
         return [fromNewSize](const SaveFile& f) {
+            PrepareProcess();  // as the game's start: past the limit a write fails instead of ending the game
             const rlim_t bytes = rlim_t(long(f.newBytes.size()) + fromNewSize);
             const rlimit limit{bytes, bytes};
             return setrlimit(RLIMIT_FSIZE, &limit) == 0;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -186,15 +187,16 @@ std::string Folded(const char* name) {
 // is reused while the folder's modification and change times stay what they
 // were (and are not so recent that a change could share them). The change
 // time cannot be set by hand, so a folder's owner cannot keep an old listing.
-struct Listing {
-    struct timespec mtime, ctime;
-    std::unordered_map<std::string, std::vector<std::string>> byFolded;
-};
-
 struct FolderId {
     dev_t dev;
     ino_t ino;
     bool operator==(const FolderId& o) const { return dev == o.dev && ino == o.ino; }
+};
+
+struct Listing {
+    FolderId id;  // of the folder that was listed
+    struct timespec mtime, ctime;
+    std::unordered_map<std::string, std::vector<std::string>> byFolded;
 };
 
 struct FolderIdHash {
@@ -212,49 +214,46 @@ bool Settled(const struct timespec& t) {
     return ageMs > 100;
 }
 
-bool ReadListing(const std::string& dir, struct stat& st, Listing& listing) {
+std::optional<Listing> ReadListing(const std::string& dir) {
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return std::nullopt;
+    struct stat st;
     DIR* h = fstat(fd, &st) == 0 ? fdopendir(fd) : nullptr;
     if (!h) {
         close(fd);
-        return false;
+        return std::nullopt;
     }
-    listing.mtime = st.st_mtim;
-    listing.ctime = st.st_ctim;
+    Listing listing{FolderId{st.st_dev, st.st_ino}, st.st_mtim, st.st_ctim, {}};
     while (dirent* e = readdir(h))
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
             listing.byFolded[Folded(e->d_name)].push_back(e->d_name);
     closedir(h);
     for (auto& entry : listing.byFolded)
         if (entry.second.size() > 1) std::sort(entry.second.begin(), entry.second.end());
-    return true;
+    return listing;
 }
 
 // The entries of folder dir ("" for the current one) that equal name but for
-// letter case, in byte order, into matches; false when the folder cannot be
-// listed.
-bool FoldedMatches(const std::string& dir, const std::string& name, std::vector<std::string>& matches) {
+// letter case, in byte order; nothing when the folder cannot be listed.
+std::optional<std::vector<std::string>> FoldedMatches(const std::string& dir, const std::string& name) {
     // Never destroyed, as ConversionLock.
     static std::mutex& lock = *new std::mutex;
     static auto& cache = *new std::unordered_map<FolderId, Listing, FolderIdHash>;
     const std::string d = dir.empty() ? std::string(".") : dir;
-    const std::string key = Folded(name.c_str());
-    matches.clear();
     struct stat st;
-    if (stat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (stat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     std::lock_guard<std::mutex> guard(lock);
     auto it = cache.find(FolderId{st.st_dev, st.st_ino});
     if (it == cache.end() || !SameTime(it->second.mtime, st.st_mtim) || !SameTime(it->second.ctime, st.st_ctim) ||
         !Settled(st.st_mtim) || !Settled(st.st_ctim)) {
-        Listing listing;
-        if (!ReadListing(d, st, listing)) return false;
+        std::optional<Listing> listing = ReadListing(d);
+        if (!listing) return std::nullopt;
         if (cache.size() >= 256) cache.clear();
-        it = cache.insert_or_assign(FolderId{st.st_dev, st.st_ino}, std::move(listing)).first;
+        const FolderId id = listing->id;
+        it = cache.insert_or_assign(id, std::move(*listing)).first;
     }
-    auto hit = it->second.byFolded.find(key);
-    if (hit != it->second.byFolded.end()) matches = hit->second;
-    return true;
+    auto hit = it->second.byFolded.find(Folded(name.c_str()));
+    return hit != it->second.byFolded.end() ? hit->second : std::vector<std::string>{};
 }
 
 // Of entries that match one name but for letter case, the one the game takes:
@@ -379,7 +378,6 @@ std::string ToHostPath(const char* path) {
     std::vector<std::string> current;
     if (root == "/") current = CurrentComponents();
     bool onCurrent = true;
-    std::vector<std::string> matches;
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string name = Cp932ToHost(parts[i]);
         if (i) out += '/';
@@ -394,9 +392,9 @@ std::string ToHostPath(const char* path) {
             out += name;
             continue;
         }
-        if (FoldedMatches(out, name, matches)) {
-            if (!matches.empty()) {
-                out += ChooseEntry(out, matches);
+        if (const std::optional<std::vector<std::string>> matches = FoldedMatches(out, name)) {
+            if (!matches->empty()) {
+                out += ChooseEntry(out, *matches);
                 continue;
             }
         } else {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 #include "archive/HostFile.h"
@@ -102,43 +103,52 @@ bool NobodyElseNames(int folder) {
     return (st.st_uid == me || st.st_uid == 0) && ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX));
 }
 
+// What stands under a name, opened itself (never followed), and what it is.
+struct Looked {
+    Fd node;  // O_PATH; none when nothing could be opened or looked at
+    struct stat st;
+};
+
+Looked OpenNode(int folder, const std::string& name) {
+    Looked looked{Fd(openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)), {}};
+    if (looked.node && fstat(looked.node.Get(), &looked.st) != 0) looked.node.Reset();
+    return looked;
+}
+
 // The text of a link in folder that the saver may follow: one of the saver's
 // own, with no second name (another user's hard link of it would be somebody
 // else's link under the saver's name), that stands where nobody else can have
 // named it. Read from the link that was looked at.
-bool FollowableText(int folder, const Fd& link, const struct stat& st, std::string& text) {
-    if (st.st_uid != geteuid() || st.st_nlink != 1 || !NobodyElseNames(folder)) return false;
+std::optional<std::string> FollowableText(int folder, const Looked& link) {
+    if (!S_ISLNK(link.st.st_mode) || link.st.st_uid != geteuid() || link.st.st_nlink != 1 || !NobodyElseNames(folder))
+        return std::nullopt;
     char buf[PATH_MAX];
-    const ssize_t n = readlinkat(link.Get(), "", buf, sizeof buf);
-    if (n <= 0 || size_t(n) >= sizeof buf) return false;
-    text.assign(buf, size_t(n));
-    return true;
+    const ssize_t n = readlinkat(link.node.Get(), "", buf, sizeof buf);
+    if (n <= 0 || size_t(n) >= sizeof buf) return std::nullopt;
+    return std::string(buf, size_t(n));
 }
 
-// What stands under a name, opened itself (never followed) and looked at.
-Fd OpenNode(int folder, const std::string& name, struct stat& st) {
-    Fd node(openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (node && fstat(node.Get(), &st) != 0) node.Reset();
-    return node;
+std::optional<Place> PlaceOfText(int linkFolder, std::string text, int& links);
+
+// The place a link under at.name leads to, where the saver may follow it.
+// links counts down what one lookup may still follow, as the kernel's bound
+// does, so that links that name each other end.
+std::optional<Place> Followed(const Place& at, const Looked& link, int& links) {
+    if (links-- <= 0) return std::nullopt;
+    const std::optional<std::string> text = FollowableText(at.folder.Get(), link);
+    if (!text) return std::nullopt;
+    return PlaceOfText(at.folder.Get(), *text, links);
 }
 
-bool PlaceOfText(int linkFolder, std::string text, Place& out, int& links);
-
-// The folder under a name, through links only where the saver may follow
-// them. links counts down what one lookup may still follow, as the kernel's
-// bound does, so that links that name each other end.
+// The folder under a name, through links only where the saver may follow them.
 Fd OpenFolder(Place at, int& links) {
     for (;;) {
-        struct stat st;
-        Fd node = OpenNode(at.folder.Get(), at.name, st);
-        if (!node) return Fd();
-        if (S_ISDIR(st.st_mode)) return node;
-        std::string text;
-        Place next;
-        if (!S_ISLNK(st.st_mode) || links-- <= 0 || !FollowableText(at.folder.Get(), node, st, text) ||
-            !PlaceOfText(at.folder.Get(), text, next, links))
-            return Fd();
-        at = std::move(next);
+        Looked looked = OpenNode(at.folder.Get(), at.name);
+        if (!looked.node) return Fd();
+        if (S_ISDIR(looked.st.st_mode)) return std::move(looked.node);
+        std::optional<Place> next = Followed(at, looked, links);
+        if (!next) return Fd();
+        at = std::move(*next);
     }
 }
 
@@ -147,7 +157,7 @@ Fd OpenFolder(Place at, int& links) {
 // (a link on the way is followed only where the saver may follow it; ".." is
 // the parent of the folder reached, as for the kernel), its last component a
 // name not yet followed.
-bool PlaceOfText(int linkFolder, std::string text, Place& out, int& links) {
+std::optional<Place> PlaceOfText(int linkFolder, std::string text, int& links) {
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     Fd folder(text[0] == '/' ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : fcntl(linkFolder, F_DUPFD_CLOEXEC, 0));
     const size_t last = text.find_last_of('/');
@@ -160,32 +170,24 @@ bool PlaceOfText(int linkFolder, std::string text, Place& out, int& links) {
             folder = Fd(openat(folder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
             continue;
         }
-        Place step;
-        step.folder = std::move(folder);
-        step.name = name;
-        folder = OpenFolder(std::move(step), links);
+        folder = OpenFolder(Place{std::move(folder), name}, links);
     }
-    out.folder = std::move(folder);
-    out.name = last == std::string::npos ? text : text.substr(last + 1);
-    if (out.name.empty()) out.name = ".";
-    return bool(out.folder);
+    if (!folder) return std::nullopt;
+    std::string name = last == std::string::npos ? text : text.substr(last + 1);
+    return Place{std::move(folder), name.empty() ? std::string(".") : std::move(name)};
 }
 
 // The folder of a save file's host path, walked one component at a time, and
 // the file's name in it.
-bool OpenSaveFolder(const std::string& hostPath, Place& out, int& links) {
+std::optional<Place> OpenSaveFolder(const std::string& hostPath, int& links) {
     Fd folder(open(hostPath[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     size_t begin = 0;
     for (size_t slash; folder && (slash = hostPath.find('/', begin)) != std::string::npos; begin = slash + 1) {
         if (slash == begin) continue;
-        Place step;
-        step.folder = std::move(folder);
-        step.name = hostPath.substr(begin, slash - begin);
-        folder = OpenFolder(std::move(step), links);
+        folder = OpenFolder(Place{std::move(folder), hostPath.substr(begin, slash - begin)}, links);
     }
-    out.folder = std::move(folder);
-    out.name = hostPath.substr(begin);
-    return out.folder && !out.name.empty();
+    if (!folder || begin >= hostPath.size()) return std::nullopt;
+    return Place{std::move(folder), hostPath.substr(begin)};
 }
 
 enum class Found { FILE, NOTHING, REFUSED };
@@ -193,31 +195,45 @@ enum class Found { FILE, NOTHING, REFUSED };
 // The save file under place.name: a regular file, reached through links only
 // where the saver may follow them; NOTHING only when nothing stands under the
 // save's own name (a link that points nowhere is a file that does not open).
-// place ends as the file's folder and its name there.
-Found FindFile(Place& place, Fd& node, struct stat& st, int& links) {
+// place is the file's folder and its name there, file the file looked at.
+struct FoundFile {
+    Found found;
+    Place place;
+    Looked file;
+};
+
+FoundFile FindFile(Place place, int& links) {
     for (bool atTheName = true;; atTheName = false) {
-        node = OpenNode(place.folder.Get(), place.name, st);
-        if (!node) return atTheName && errno == ENOENT ? Found::NOTHING : Found::REFUSED;
-        if (S_ISREG(st.st_mode)) return Found::FILE;
-        std::string text;
-        Place next;
-        if (!S_ISLNK(st.st_mode) || links-- <= 0 || !FollowableText(place.folder.Get(), node, st, text) ||
-            !PlaceOfText(place.folder.Get(), text, next, links))
-            return Found::REFUSED;
-        place = std::move(next);
+        Looked looked = OpenNode(place.folder.Get(), place.name);
+        if (!looked.node)
+            return {atTheName && errno == ENOENT ? Found::NOTHING : Found::REFUSED, std::move(place), Looked{}};
+        if (S_ISREG(looked.st.st_mode)) return {Found::FILE, std::move(place), std::move(looked)};
+        std::optional<Place> next = Followed(place, looked, links);
+        if (!next) return {Found::REFUSED, std::move(place), Looked{}};
+        place = std::move(*next);
     }
+}
+
+// The save file at path found as a save finds it; REFUSED when the path has
+// no host form or no folder.
+FoundFile FindSaveFile(const char* path) {
+    const std::string hostPath = ToHostPath(path);
+    int links = kMaxLinks;
+    std::optional<Place> place = hostPath.empty() ? std::nullopt : OpenSaveFolder(hostPath, links);
+    if (!place) return {Found::REFUSED, Place{}, Looked{}};
+    return FindFile(std::move(*place), links);
 }
 
 // The file that was looked at, open for writing: opening it proves that the
 // saver may write it. Without /proc it is opened by its name again, and only
 // kept when that is the same file.
-Fd OpenForWriting(const Place& place, const Fd& node, const struct stat& looked) {
+Fd OpenForWriting(const Place& place, const Looked& looked) {
     const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    Fd fd(HaveFdPaths() ? open(FdPath(node.Get()).c_str(), flags)
+    Fd fd(HaveFdPaths() ? open(FdPath(looked.node.Get()).c_str(), flags)
                         : openat(place.folder.Get(), place.name.c_str(), flags | O_NOFOLLOW));
     struct stat st;
-    if (fd &&
-        (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != looked.st_dev || st.st_ino != looked.st_ino))
+    if (fd && (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != looked.st.st_dev ||
+               st.st_ino != looked.st.st_ino))
         fd.Reset();
     return fd;
 }
@@ -365,16 +381,11 @@ bool WriteInPlace(Fd fd, const struct stat& st, const std::string& bytes) {
 }  // namespace
 
 bool WriteFileReplacing(const char* path, const std::string& bytes) {
-    const std::string hostPath = ToHostPath(path);
-    Place place;
-    int links = kMaxLinks;
-    if (hostPath.empty() || !OpenSaveFolder(hostPath, place, links)) return false;
-    Fd node;
-    struct stat looked;
-    const Found found = FindFile(place, node, looked, links);
-    if (found == Found::REFUSED) return false;
+    const FoundFile found = FindSaveFile(path);
+    if (found.found == Found::REFUSED) return false;
+    const Place& place = found.place;
     const int folder = place.folder.Get();
-    if (found == Found::NOTHING) {
+    if (found.found == Found::NOTHING) {
         NewFile file(folder, place.name);
         if (file.Make(bytes, nullptr) != Made::MADE || file.Replace(place.name) != Made::MADE) return false;
         SyncFolder(folder);
@@ -384,8 +395,8 @@ bool WriteFileReplacing(const char* path, const std::string& bytes) {
     // Something that is not a plain file was refused above: a FIFO could hold
     // the game for good, and no device is ever opened. A file without any
     // write bit is read-only to everyone, as a read-only file is on Windows.
-    if ((looked.st_mode & 0222) == 0) return false;
-    Fd old = OpenForWriting(place, node, looked);
+    if ((found.file.st.st_mode & 0222) == 0) return false;
+    Fd old = OpenForWriting(place, found.file);
     struct stat st;
     if (!old || fstat(old.Get(), &st) != 0) return false;
     Made made;
@@ -407,9 +418,10 @@ bool WriteFileReplacing(const char* path, const std::string& bytes) {
 
 bool CreateFileOnce(const char* path, const std::string& bytes) {
     const std::string hostPath = ToHostPath(path);
-    Place place;
     int links = kMaxLinks;
-    if (hostPath.empty() || !OpenSaveFolder(hostPath, place, links)) return false;
+    const std::optional<Place> found = hostPath.empty() ? std::nullopt : OpenSaveFolder(hostPath, links);
+    if (!found) return false;
+    const Place& place = *found;
     const int folder = place.folder.Get();
     struct stat st;
     if (fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return false;
@@ -444,19 +456,14 @@ namespace {
 // folder, through links only where a save would follow them, so that nobody
 // else can choose what the game reads as its own file.
 int OpenSaveFileForReading(const char* path) {
-    const std::string hostPath = ToHostPath(path);
-    Place place;
-    int links = kMaxLinks;
-    if (hostPath.empty() || !OpenSaveFolder(hostPath, place, links)) return -1;
-    Fd node;
-    struct stat looked;
-    if (FindFile(place, node, looked, links) != Found::FILE) return -1;
-    if (HaveFdPaths()) return OpenLookedAtForReading(node.Get(), looked);
+    const FoundFile found = FindSaveFile(path);
+    if (found.found != Found::FILE) return -1;
+    if (HaveFdPaths()) return OpenLookedAtForReading(found.file.node.Get(), found.file.st);
     // Without /proc the name is opened again, never through a link, and kept
     // only when it is the file that was looked at.
-    return KeepIfLookedAt(
-        openat(place.folder.Get(), place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW),
-        looked);
+    return KeepIfLookedAt(openat(found.place.folder.Get(), found.place.name.c_str(),
+                                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW),
+                          found.file.st);
 }
 
 }  // namespace

@@ -82,21 +82,4 @@ void ResetSystemClock();
 int SystemClockMs();
 void SystemSleep(unsigned int ms);
 
-// One line on standard error, written at once or not at all: a pipe or a
-// terminal without room for it now, or that nobody reads, drops it. While
-// the relay runs, it goes to the standard error the program was given.
-void WriteErrorLine(const std::string& text);
-
-// Where standard error is a pipe, a FIFO or a socket: from now on what
-// anything writes there goes through a pipe of the kit's own, and a thread
-// copies it on in the same way, at once or not at all, so that no library's
-// line can hold the program. False where standard error stays as it is.
-bool StartErrorRelay();
-// Standard error as the program was given it, back; what the relay holds
-// is copied on first, as far as there is room.
-void EndErrorRelay();
-
-// A message as one line "caption: text" on standard error, for where no box can be shown.
-void PrintMessage(const std::string& text, const std::string& caption);
-
 }  // namespace kit

@@ -5,6 +5,7 @@
 #include "kit/backend_headless.h"
 
 #include "kit/backend.h"
+#include "kit/error_output.h"
 #include "kit/internal.h"
 
 #include <vector>

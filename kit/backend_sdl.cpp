@@ -5,6 +5,7 @@
 // asks of the libraries under SDL (sdl_libraries.cpp). Its start takes the
 // one-copy lock first (sdl_instance.cpp).
 #include "kit/backend.h"
+#include "kit/error_output.h"
 #include "kit/sdl_internal.h"
 #include "kit/sjis.h"
 

@@ -3,6 +3,7 @@
 #include "archive/HostPath.h"
 #include "archive/Stream.h"
 #include "kit/backend.h"
+#include "kit/error_output.h"
 #include "kit/hooks.h"
 #include "kit/internal.h"
 #include "kit/kit.h"

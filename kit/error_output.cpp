@@ -3,7 +3,7 @@
 // libraries under it write there. Those write with writes that wait for room;
 // with standard error a pipe that nobody reads, one such line would hold the
 // game for good.
-#include "kit/backend.h"
+#include "kit/error_output.h"
 #include "kit/sjis.h"
 
 #include <fcntl.h>

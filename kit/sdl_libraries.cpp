@@ -1,7 +1,7 @@
 // What the kit asks of the libraries that SDL loads at the start, so that none
 // of their lines can hold it. Standard error may be a pipe that nobody reads,
 // and these libraries write their lines there with writes that wait for room.
-#include "kit/backend.h"
+#include "kit/error_output.h"
 #include "kit/sdl_internal.h"
 
 #include <SDL2/SDL.h>

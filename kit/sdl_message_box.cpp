@@ -2,6 +2,7 @@
 // small window of its own over the game's, and the line on standard error
 // where nobody could see one.
 #include "kit/backend.h"
+#include "kit/error_output.h"
 #include "kit/internal.h"
 #include "kit/message_box.h"
 #include "kit/sdl_internal.h"

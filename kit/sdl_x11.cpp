@@ -3,7 +3,7 @@
 // game's window that another program destroys, the keyboard's focus where no
 // window manager hands it on, why a display took no connection, and the answer
 // to the software GL's question for a window's size.
-#include "kit/backend.h"
+#include "kit/error_output.h"
 #include "kit/kit.h"
 #include "kit/sdl_internal.h"
 #include "kit/sjis.h"

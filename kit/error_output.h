@@ -1,0 +1,27 @@
+#pragma once
+// Standard error as the kit writes it (error_output.cpp): the kit's lines,
+// written at once or not at all, and the relay in front of standard error for
+// what the libraries under the kit write there. The whole kit writes its
+// lines here; the SDL backend runs the relay from its start to its end.
+#include <string>
+
+namespace kit {
+
+// One line on standard error, written at once or not at all: a pipe or a
+// terminal without room for it now, or that nobody reads, drops it. While
+// the relay runs, it goes to the standard error the program was given.
+void WriteErrorLine(const std::string& text);
+
+// A message as one line "caption: text" on standard error, for where no box can be shown.
+void PrintMessage(const std::string& text, const std::string& caption);
+
+// Where standard error is a pipe, a FIFO or a socket: from now on what
+// anything writes there goes through a pipe of the kit's own, and a thread
+// copies it on in the same way, at once or not at all, so that no library's
+// line can hold the program. False where standard error stays as it is.
+bool StartErrorRelay();
+// Standard error as the program was given it, back; what the relay holds
+// is copied on first, as far as there is room.
+void EndErrorRelay();
+
+}  // namespace kit

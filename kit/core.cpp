@@ -320,7 +320,9 @@ void PrepareProcess() {
     }
     // A write past the file-size limit fails as on a full disk, everywhere;
     // a write to a connection whose other end has gone (the display's, while
-    // it resets or dies) fails too, and the kit answers that failure itself.
+    // it resets or dies, or a standard error that nobody reads any more) fails
+    // too, and the kit answers that failure itself. Only here: the kit's
+    // writes count on it.
     signal(SIGXFSZ, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
     // Until the window exists a signal to end ends the start at once: the

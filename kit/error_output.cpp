@@ -22,21 +22,9 @@
 namespace kit {
 namespace {
 
-// A pipe whose reader has gone fails the write instead of ending the program.
-void WriteWithoutSigpipe(int fd, const char* data, size_t size) {
-    sigset_t pipe, old, pending;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, &old);
-    const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE);
-    if (write(fd, data, size) < 0 && errno == EPIPE && !pendingBefore) {
-        const timespec now{0, 0};
-        sigtimedwait(&pipe, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-}
-
 // Writes to the standard error that fd stands for, at once or not at all.
+// One whose reader has gone fails the write: SIGPIPE is PrepareProcess's to
+// ignore, for the whole process.
 void WriteWithoutWaiting(int fd, const char* data, size_t size) {
     struct stat st;
     if (fstat(fd, &st) != 0) return;
@@ -46,7 +34,7 @@ void WriteWithoutWaiting(int fd, const char* data, size_t size) {
         return;
     }
     if (S_ISSOCK(st.st_mode)) {
-        [[maybe_unused]] const ssize_t n = send(fd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+        [[maybe_unused]] const ssize_t n = send(fd, data, size, MSG_DONTWAIT);
         return;
     }
     // A pipe or a terminal: through a description of our own that does not
@@ -54,13 +42,15 @@ void WriteWithoutWaiting(int fd, const char* data, size_t size) {
     // flags.
     const int own = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (own >= 0) {
-        WriteWithoutSigpipe(own, data, size);
+        [[maybe_unused]] const ssize_t n = write(own, data, size);
         close(own);
         return;
     }
     // One we may not open anew: only when it has room now.
     pollfd p{fd, POLLOUT, 0};
-    if (poll(&p, 1, 0) == 1 && p.revents == POLLOUT) WriteWithoutSigpipe(fd, data, size);
+    if (poll(&p, 1, 0) == 1 && p.revents == POLLOUT) {
+        [[maybe_unused]] const ssize_t n = write(fd, data, size);
+    }
 }
 
 // The relay: standard error is the write end of a pipe of the kit's own, and

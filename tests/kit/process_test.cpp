@@ -166,6 +166,7 @@ TEST(Process, TheKitsLineOnStandardErrorIsWrittenAtOnceOrDropped) {
             const child::Result r = child::Run(
                 [&] {
                     signal(SIGPIPE, SIG_DFL);
+                    PrepareProcess();  // as the game starts: its one place that ignores SIGPIPE
                     if (dup2(fds[1], 2) != 2) return 10;
                     kit_test::Reset();
                     kit_test::UseHeadless(true);

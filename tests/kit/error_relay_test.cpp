@@ -1,0 +1,163 @@
+// The relay in front of standard error: whatever the libraries write to fd 2
+// with writes that wait goes through a pipe of the kit's own, and a thread
+// copies it on to the standard error the program was given. Nothing holds it,
+// nothing is lost at its end, and nothing is left open after it. Each case
+// swaps fd 2, so each runs in a child process whose standard error is a pipe
+// that the test reads (child::Run), which is what makes the relay start.
+#include "kit/error_output.h"
+#include "tests/support/Child.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The descriptors the process holds, but the one that lists them.
+std::vector<int> OpenDescriptors() {
+    std::vector<int> fds;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return fds;
+    for (const dirent* e; (e = readdir(dir)) != nullptr;) {
+        if (e->d_name[0] == '.') continue;
+        const int fd = atoi(e->d_name);
+        if (fd != dirfd(dir)) fds.push_back(fd);
+    }
+    closedir(dir);
+    return fds;
+}
+
+bool SameFile(int a, int b) {
+    struct stat sa {
+    }, sb{};
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A pipe whose reader never reads, filled to the last byte.
+struct FullPipe {
+    int fds[2] = {-1, -1};
+    size_t filled = 0;
+
+    FullPipe() {
+        if (pipe2(fds, O_CLOEXEC) != 0 || fcntl(fds[1], F_SETFL, O_NONBLOCK) != 0) return;
+        for (const size_t step : {size_t(4096), size_t(1)}) {
+            const std::string block(step, 'f');
+            while (write(fds[1], block.data(), step) == ssize_t(step)) filled += step;
+        }
+        fcntl(fds[1], F_SETFL, 0);  // its writes wait, as a launcher leaves them
+    }
+    ~FullPipe() {
+        for (const int fd : fds)
+            if (fd >= 0) close(fd);
+    }
+    std::string Drain() const {
+        fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        std::string read;
+        char buf[65536];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) read.append(buf, size_t(n));
+        return read;
+    }
+};
+
+// A standard error that nobody reads: the libraries' writes, which wait for
+// room, go into the relay's pipe and no further, the kit's own line is
+// dropped, and neither the start nor the end waits.
+TEST(ErrorRelay, AFullPipeThatNobodyReadsHoldsNothing) {
+    const FullPipe full;
+    ASSERT_GT(full.filled, 0u);
+    const child::Result r = child::Run(
+        [&] {
+            if (dup2(full.fds[1], 2) != 2) return 10;
+            if (!kit::StartErrorRelay()) return 11;
+            // More than the relay's pipe and the full one hold together.
+            const std::string block(4096, 'x');
+            for (int i = 0; i < 64; ++i)
+                if (write(2, block.data(), block.size()) != ssize_t(block.size())) return 12;
+            kit::WriteErrorLine("the kit's own line");
+            kit::EndErrorRelay();
+            return SameFile(2, full.fds[1]) ? 0 : 13;
+        },
+        false, 20);
+    EXPECT_EQ(r.code, 0) << (r.TimedOut() ? "held"
+                                          : "10: no dup2, 11: no relay, 12: a write failed, 13: fd 2 not put back");
+    EXPECT_EQ(full.Drain(), std::string(full.filled, 'f'));
+}
+
+// A child the program started (a library's helper) holds fd 2, the relay's
+// pipe, past the end and never closes it: the end copies on what the child
+// wrote and does not wait for it.
+TEST(ErrorRelay, AChildThatStillHoldsThePipeDoesNotHoldTheEnd) {
+    const child::Result r = child::Run(
+        [] {
+            if (!kit::StartErrorRelay()) return 10;
+            int ready[2];
+            if (pipe2(ready, O_CLOEXEC) != 0) return 11;
+            const pid_t parent = getpid();
+            const pid_t holder = fork();
+            if (holder < 0) return 12;
+            if (holder == 0) {
+                // It holds the test's pipe too, kept by the relay: it must go with its parent.
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() != parent) _exit(1);
+                const char line[] = "the child's line\n";
+                if (write(2, line, sizeof line - 1) != ssize_t(sizeof line - 1)) _exit(1);
+                if (write(ready[1], "", 1) != 1) _exit(1);
+                for (;;) pause();
+            }
+            close(ready[1]);
+            char c;
+            if (read(ready[0], &c, 1) != 1) return 13;
+            kit::EndErrorRelay();
+            kit::WriteErrorLine("after the end");
+            kill(holder, SIGKILL);
+            waitpid(holder, nullptr, 0);
+            return 0;
+        },
+        false, 20);
+    EXPECT_EQ(r.code, 0) << (r.TimedOut() ? "the end waited for the child"
+                                          : "10: no relay, 11: no pipe, 12: no fork, 13: no child");
+    EXPECT_EQ(r.errors, "the child's line\nafter the end\n");
+}
+
+// Starts and ends, a second start while the relay runs and a second end after
+// it: every line of each round arrives, and the process holds the
+// descriptors it held before, fd 2 the same file.
+TEST(ErrorRelay, ManyStartsAndEndsLeaveNoDescriptorBehind) {
+    constexpr int kRounds = 100;
+    const child::Result r = child::Run(
+        [] {
+            const int given = fcntl(2, F_DUPFD_CLOEXEC, 3);
+            const std::vector<int> before = OpenDescriptors();
+            for (int i = 0; i < kRounds; ++i) {
+                if (!kit::StartErrorRelay() || !kit::StartErrorRelay()) return 10;
+                const std::string line = std::to_string(i) + "\n";
+                if (write(2, line.data(), line.size()) != ssize_t(line.size())) return 11;
+                kit::EndErrorRelay();
+                kit::EndErrorRelay();
+            }
+            const std::vector<int> after = OpenDescriptors();
+            if (after != before) {
+                std::string open;
+                for (const int fd : after) open += " " + std::to_string(fd);
+                kit::WriteErrorLine("open now:" + open);
+                return 12;
+            }
+            return SameFile(2, given) ? 0 : 13;
+        },
+        false, 20);
+    EXPECT_EQ(r.code, 0) << (r.TimedOut() ? "held" : "10: no relay, 11: a write failed, 12: left open, 13: fd 2");
+    std::string expected;
+    for (int i = 0; i < kRounds; ++i) expected += std::to_string(i) + "\n";
+    EXPECT_EQ(r.errors, expected);
+}
+
+}  // namespace

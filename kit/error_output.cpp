@@ -17,6 +17,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <string>
 
 namespace kit {
@@ -64,13 +66,66 @@ struct Relay {
 };
 Relay g_relay;
 
-// At the end, what is already there, but no more than a full pipe: a child
-// that inherited standard error may go on writing.
-constexpr size_t kMostAtTheEnd = 1 << 16;
+// At the end standard error is back, so what still comes through the pipe
+// was on its way: what it holds, and a write that another thread had begun
+// (one waiting for room among them). Until no writer is left, but only for a
+// moment and no more than two pipes' worth: a child that inherited standard
+// error may hold the pipe and go on writing for good.
+constexpr size_t kMostAtTheEnd = 1 << 17;
+constexpr std::chrono::milliseconds kAtTheEnd{100};
+
+// The thread's copying from the pipe to the standard error kept aside.
+class Copier {
+public:
+    explicit Copier(int original) : original_(original) {}
+
+    // Reads what the pipe has and passes it on. A read that fills the buffer
+    // may end inside a line whose rest is still in the pipe, and a line
+    // written straight to standard error meanwhile would land inside it: the
+    // start of that line waits for the next read.
+    ssize_t PassOn() {
+        const ssize_t n = read(g_relay.readEnd, held_ + size_, sizeof held_ - size_);
+        if (n <= 0) return n;
+        const size_t size = size_ + size_t(n);
+        size_t whole = size;
+        if (size == sizeof held_) {
+            const void* last = memrchr(held_, '\n', size);
+            if (last) whole = size_t(static_cast<const char*>(last) - held_) + 1;
+        }
+        WriteWithoutWaiting(original_, held_, whole);
+        memmove(held_, held_ + whole, size - whole);
+        size_ = size - whole;
+        return n;
+    }
+
+    void PassOnTheRest() {
+        const auto until = std::chrono::steady_clock::now() + kAtTheEnd;
+        for (size_t relayed = 0; relayed < kMostAtTheEnd;) {
+            const ssize_t n = PassOn();
+            if (n > 0) {
+                relayed += size_t(n);
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EINTR)) break;  // no writer is left
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+            if (left <= 0) break;
+            pollfd p{g_relay.readEnd, POLLIN, 0};
+            const int ready = poll(&p, 1, int(left));
+            if (ready == 0 || (ready < 0 && errno != EINTR)) break;
+        }
+        if (size_) WriteWithoutWaiting(original_, held_, size_);
+        size_ = 0;
+    }
+
+private:
+    const int original_;
+    char held_[PIPE_BUF];  // a pipe takes this much whole or not at all
+    size_t size_ = 0;
+};
 
 void* RelayLines(void*) {
-    char buf[PIPE_BUF];  // a pipe takes this much whole or not at all
-    const int original = g_relay.original.load();
+    Copier copier(g_relay.original.load());
     for (;;) {
         pollfd p[2] = {{g_relay.readEnd, POLLIN, 0}, {g_relay.stop[0], POLLIN, 0}};
         if (poll(p, 2, -1) < 0) {
@@ -79,18 +134,12 @@ void* RelayLines(void*) {
         }
         if (p[1].revents) break;
         if (p[0].revents & POLLIN) {
-            const ssize_t n = read(g_relay.readEnd, buf, sizeof buf);
-            if (n > 0) WriteWithoutWaiting(original, buf, size_t(n));
+            copier.PassOn();
         } else if (p[0].revents) {
             break;  // no writer is left
         }
     }
-    for (size_t relayed = 0; relayed < kMostAtTheEnd;) {
-        const ssize_t n = read(g_relay.readEnd, buf, sizeof buf);
-        if (n <= 0) break;
-        WriteWithoutWaiting(original, buf, size_t(n));
-        relayed += size_t(n);
-    }
+    copier.PassOnTheRest();
     return nullptr;
 }
 
@@ -131,13 +180,14 @@ bool StartErrorRelay() {
     // Without the thread, or where standard error cannot be swapped, it
     // stays as it was given.
     if (!started || dup2(ends[1], 2) != 2) {
+        close(ends[1]);  // no writer left: the thread finds nothing more to wait for
         if (started) {
             [[maybe_unused]] const ssize_t n = write(g_relay.stop[1], "", 1);
             pthread_join(g_relay.thread, nullptr);
         }
         g_relay.original.store(-1);
         close(original);
-        CloseRelayEnds(ends[1]);
+        CloseRelayEnds(-1);
         return false;
     }
     close(ends[1]);
@@ -147,10 +197,12 @@ bool StartErrorRelay() {
 void EndErrorRelay() {
     const int original = g_relay.original.load();
     if (original < 0) return;
-    // The thread never waits on the output, so it ends at once.
+    // Standard error back first: a line written from now on goes there
+    // itself, and the thread passes on what was written before. It never
+    // waits on the output, and on the pipe only for a moment, so it ends soon.
+    dup2(original, 2);
     [[maybe_unused]] const ssize_t n = write(g_relay.stop[1], "", 1);
     pthread_join(g_relay.thread, nullptr);
-    dup2(original, 2);
     g_relay.original.store(-1);
     close(original);
     // A writer still in the pipe, or a child's, now finds it closed instead of full.

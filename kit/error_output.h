@@ -20,8 +20,10 @@ void PrintMessage(const std::string& text, const std::string& caption);
 // copies it on in the same way, at once or not at all, so that no library's
 // line can hold the program. False where standard error stays as it is.
 bool StartErrorRelay();
-// Standard error as the program was given it, back; what the relay holds
-// is copied on first, as far as there is room.
+// Standard error as the program was given it, back first; then what the
+// relay still holds, and what writes already under way bring within a
+// moment, is copied on as far as there is room, no line that came whole cut
+// in two. A child that holds the relay's pipe is not waited for.
 void EndErrorRelay();
 
 }  // namespace kit

@@ -16,8 +16,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -90,6 +94,77 @@ TEST(ErrorRelay, AFullPipeThatNobodyReadsHoldsNothing) {
     EXPECT_EQ(r.code, 0) << (r.TimedOut() ? "held"
                                           : "10: no dup2, 11: no relay, 12: a write failed, 13: fd 2 not put back");
     EXPECT_EQ(full.Drain(), std::string(full.filled, 'f'));
+}
+
+// A thread of the child writes numbered lines to fd 2, as a library's thread
+// would, before the relay ends, while it ends and after; the last line, once
+// that thread has stopped, says how many it wrote. Each of them arrives once
+// and whole, those that went through the relay and those that did not.
+constexpr int kLinesAround = 2000;  // before the end, and after it
+constexpr int kMostLines = 100000;  // about 600 KB: all fit in the pipe made 1 MB
+
+int WriteNumberedLinesAcrossTheEnd() {
+    // Room for every line however slowly the test reads: the relay drops
+    // what finds no room, and that is not what this looks for.
+    if (fcntl(2, F_SETPIPE_SZ, 1 << 20) < 0) return 10;
+    if (!kit::StartErrorRelay()) return 11;
+    std::atomic<int> written{0};
+    std::atomic<bool> stop{false}, done{false};
+    std::thread writer([&] {
+        char line[16];
+        for (int i = 0; i < kMostLines && !stop.load(); ++i) {
+            const int n = snprintf(line, sizeof line, "%d\n", i);
+            if (write(2, line, size_t(n)) != n) break;
+            written.store(i + 1);
+        }
+        done.store(true);
+    });
+    while (written.load() < kLinesAround && !done.load()) sched_yield();
+    kit::EndErrorRelay();
+    const int atTheEnd = written.load();
+    while (written.load() < atTheEnd + kLinesAround && !done.load()) sched_yield();
+    stop.store(true);
+    writer.join();
+    const std::string last = "lines " + std::to_string(written.load()) + "\n";
+    return write(2, last.data(), last.size()) == ssize_t(last.size()) ? 0 : 12;
+}
+
+// What is missing of the numbered lines, or what came that should not have
+// (a line cut in two by another is two stray lines).
+std::string Faults(const std::string& errors) {
+    std::istringstream in(errors);
+    std::vector<int> seen;
+    int count = -1;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("lines ", 0) == 0) {
+            count = atoi(line.c_str() + 6);
+            continue;
+        }
+        const int i = atoi(line.c_str());
+        if (line.empty() || line != std::to_string(i) || i >= kMostLines) return "a stray line: " + line;
+        if (size_t(i) >= seen.size()) seen.resize(size_t(i) + 1);
+        if (++seen[size_t(i)] > 1) return "twice: " + line;
+    }
+    if (count < kLinesAround) return "no count of the lines written";
+    std::string missing;
+    int lost = 0;
+    for (int i = 0; i < count; ++i)
+        if (size_t(i) >= seen.size() || !seen[size_t(i)]) {
+            if (++lost <= 5) missing += " " + std::to_string(i);
+        }
+    if (size_t(count) < seen.size()) return "more lines than written";
+    return lost ? std::to_string(lost) + " of " + std::to_string(count) + " lines lost, among them" + missing : "";
+}
+
+// Rounds, as the end meets the writer's lines at a different moment each time.
+TEST(ErrorRelay, ALineWrittenWhileTheRelayEndsArrives) {
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const child::Result r = child::Run(&WriteNumberedLinesAcrossTheEnd, false, 60);
+        ASSERT_EQ(r.code, 0) << (r.TimedOut() ? "held" : "10: no 1 MB pipe, 11: no relay, 12: last line failed");
+        const std::string faults = Faults(r.errors);
+        ASSERT_EQ(faults, "");
+    }
 }
 
 // A child the program started (a library's helper) holds fd 2, the relay's

@@ -10,6 +10,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -59,12 +60,24 @@ void WriteWithoutWaiting(int fd, const char* data, size_t size) {
 // a thread copies what arrives to the standard error the program was given,
 // kept aside, dropping what finds no room there.
 struct Relay {
-    std::atomic<int> original{-1};  // standard error as given, while the relay runs
+    // Standard error as given, while the relay runs, and how many of the
+    // kit's lines are being written to it. The end sets -1 and closes it
+    // only once no line is on its way there: none goes to a descriptor
+    // closed meanwhile, nor into a file that took its number. Those writes
+    // never wait, so neither does the end for long.
+    std::atomic<int> original{-1};
+    std::atomic<int> writing{0};
     int readEnd = -1;
     int stop[2] = {-1, -1};
     pthread_t thread{};
 };
 Relay g_relay;
+
+void CloseOriginal(int original) {
+    g_relay.original.store(-1);
+    while (g_relay.writing.load() != 0) sched_yield();
+    close(original);
+}
 
 // At the end standard error is back, so what still comes through the pipe
 // was on its way: what it holds, and a write that another thread had begun
@@ -185,8 +198,7 @@ bool StartErrorRelay() {
             [[maybe_unused]] const ssize_t n = write(g_relay.stop[1], "", 1);
             pthread_join(g_relay.thread, nullptr);
         }
-        g_relay.original.store(-1);
-        close(original);
+        CloseOriginal(original);
         CloseRelayEnds(-1);
         return false;
     }
@@ -203,16 +215,18 @@ void EndErrorRelay() {
     dup2(original, 2);
     [[maybe_unused]] const ssize_t n = write(g_relay.stop[1], "", 1);
     pthread_join(g_relay.thread, nullptr);
-    g_relay.original.store(-1);
-    close(original);
+    CloseOriginal(original);
     // A writer still in the pipe, or a child's, now finds it closed instead of full.
     CloseRelayEnds(-1);
 }
 
 void WriteErrorLine(const std::string& text) {
     const std::string line = text + "\n";
+    g_relay.writing.fetch_add(1);  // before the look: the end waits for it from now on
     const int original = g_relay.original.load();
-    WriteWithoutWaiting(original >= 0 ? original : 2, line.data(), line.size());
+    if (original >= 0) WriteWithoutWaiting(original, line.data(), line.size());
+    g_relay.writing.fetch_sub(1);
+    if (original < 0) WriteWithoutWaiting(2, line.data(), line.size());
 }
 
 void PrintMessage(const std::string& text, const std::string& caption) {

@@ -9,7 +9,8 @@ namespace kit {
 
 // One line on standard error, written at once or not at all: a pipe or a
 // terminal without room for it now, or that nobody reads, drops it. While
-// the relay runs, it goes to the standard error the program was given.
+// the relay runs, it goes to the standard error the program was given. From
+// any thread, also while the relay starts or ends.
 void WriteErrorLine(const std::string& text);
 
 // A message as one line "caption: text" on standard error, for where no box can be shown.

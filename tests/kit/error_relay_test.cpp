@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -233,6 +234,43 @@ TEST(ErrorRelay, ManyStartsAndEndsLeaveNoDescriptorBehind) {
     std::string expected;
     for (int i = 0; i < kRounds; ++i) expected += std::to_string(i) + "\n";
     EXPECT_EQ(r.errors, expected);
+}
+
+// The kit's lines from a thread of their own while the relay starts and ends
+// again and again; each time it has ended, files are opened, which take the
+// lowest free numbers: those the end closed, the saved standard error's among
+// them. None of the kit's lines may land in those files.
+TEST(ErrorRelay, TheKitsLinesWhileTheRelayEndsGoNowhereElse) {
+    constexpr int kRounds = 5000;
+    constexpr int kFiles = 8;  // more than the relay's four descriptors
+    const child::Result r = child::Run(
+        [] {
+            std::atomic<bool> stop{false};
+            std::thread lines([&] {
+                while (!stop.load()) kit::WriteErrorLine("the kit's line");
+            });
+            int result = 0;
+            for (int i = 0; i < kRounds && result == 0; ++i) {
+                if (!kit::StartErrorRelay()) result = 10;
+                kit::EndErrorRelay();
+                int files[kFiles];
+                for (int& file : files)
+                    if ((file = memfd_create("taken-after-the-end", MFD_CLOEXEC)) < 0) result = 11;
+                for (int k = 0; k < 10; ++k) sched_yield();  // for a line that was on its way
+                for (const int file : files) {
+                    struct stat st {};
+                    if (fstat(file, &st) != 0 || st.st_size != 0) result = 12;
+                    close(file);
+                }
+            }
+            stop.store(true);
+            lines.join();
+            return result;
+        },
+        false, 60);
+    EXPECT_EQ(r.code, 0) << (r.TimedOut() ? "held" : "10: no relay, 11: no file, 12: a line in the file");
+    std::istringstream in(r.errors);
+    for (std::string line; std::getline(in, line);) ASSERT_EQ(line, "the kit's line");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace kit::sdl {
@@ -83,15 +84,15 @@ void QuietenSoundLibrary() {
     // The library that SDL opens by this name is this one, loaded once for
     // the process; held for good, as the handler must stand as long as
     // anything in it may call it (SDL's thread that looks for new devices).
-    static void* const library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-    static const bool set = [] {
-        if (!library) return false;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* const library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!library) return;
         const auto setHandler = reinterpret_cast<SetSoundErrorHandler>(dlsym(library, "snd_lib_error_set_handler"));
         g_setSoundLocal = reinterpret_cast<SetSoundLocalHandler>(dlsym(library, "snd_lib_error_set_local"));
         g_soundStrerror = reinterpret_cast<SoundStrerror>(dlsym(library, "snd_strerror"));
-        return setHandler && g_setSoundLocal && g_soundStrerror && setHandler(&SoundLibraryLine) == 0;
-    }();
-    (void)set;
+        if (setHandler && g_setSoundLocal && g_soundStrerror) setHandler(&SoundLibraryLine);
+    });
 }
 
 }  // namespace kit::sdl

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -122,42 +123,58 @@ void CatchLostDisplay() {
 // Before video ends: the kit destroys the game's window itself.
 void ReleaseLostDisplay() { g_windowXid = 0; }
 
-// A window manager redirects what the root's children ask for; without one,
-// nobody answers SDL's request for full screen or back, and the server has
-// the window where it stood. The kit then puts it where it is asked for, with
-// no border, and waits until the server has done so, so that the server's
-// notice of its new size is there for SDL to read.
-bool PlaceUnmanagedWindow(SDL_Window* window, const SDL_Rect& at) {
+namespace {
+
+// The X window of an SDL window where no window manager runs: nothing
+// redirects what the root's children ask for, so nobody answers a request
+// for a place or the focus, and the kit sees to them itself.
+struct UnmanagedWindow {
+    Display* display;
+    Window xid;
+    XWindowAttributes attributes;  // the window's own
+};
+
+std::optional<UnmanagedWindow> WithoutWindowManager(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
     using Attributes = Status (*)(Display*, Window, XWindowAttributes*);
-    using Geometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+    const auto attributes = FindX11<Attributes>("XGetWindowAttributes");
+    if (!attributes) return std::nullopt;
+    UnmanagedWindow found{info.info.x11.display, info.info.x11.window, {}};
+    XWindowAttributes root;
+    if (!attributes(found.display, found.xid, &found.attributes) ||
+        !attributes(found.display, found.attributes.root, &root) || (root.all_event_masks & SubstructureRedirectMask))
+        return std::nullopt;
+    return found;
+}
+
+}  // namespace
+
+// Without a window manager, SDL's request for full screen or back goes
+// unanswered, and the server has the window where it stood. The kit then
+// puts it where it is asked for, with no border, and waits until the server
+// has done so, so that the server's notice of its new size is there for SDL
+// to read.
+bool PlaceUnmanagedWindow(SDL_Window* window, const SDL_Rect& at) {
     using Configure = int (*)(Display*, Window, unsigned, XWindowChanges*);
     using Sync = int (*)(Display*, Bool);
-    const auto attributes = FindX11<Attributes>("XGetWindowAttributes");
-    const auto geometry = FindX11<Geometry>("XGetGeometry");
     const auto configure = FindX11<Configure>("XConfigureWindow");
     const auto sync = FindX11<Sync>("XSync");
-    if (!attributes || !geometry || !configure || !sync) return false;
-    Display* display = info.info.x11.display;
-    const Window xid = info.info.x11.window;
-    Window root = 0;
-    int x = 0, y = 0;
-    unsigned w = 0, h = 0, border = 0, depth = 0;
-    XWindowAttributes rootAttributes;
-    if (!geometry(display, xid, &root, &x, &y, &w, &h, &border, &depth) ||
-        !attributes(display, root, &rootAttributes) || (rootAttributes.all_event_masks & SubstructureRedirectMask))
+    if (!configure || !sync) return false;
+    const std::optional<UnmanagedWindow> bare = WithoutWindowManager(window);
+    if (!bare) return false;
+    const XWindowAttributes& now = bare->attributes;
+    if (now.x == at.x && now.y == at.y && now.width == at.w && now.height == at.h && now.border_width == 0)
         return false;
-    if (x == at.x && y == at.y && int(w) == at.w && int(h) == at.h && border == 0) return false;
     XWindowChanges changes{};
     changes.x = at.x;
     changes.y = at.y;
     changes.width = at.w;
     changes.height = at.h;
     changes.border_width = 0;
-    configure(display, xid, CWX | CWY | CWWidth | CWHeight | CWBorderWidth, &changes);
-    sync(display, False);
+    configure(bare->display, bare->xid, CWX | CWY | CWWidth | CWHeight | CWBorderWidth, &changes);
+    sync(bare->display, False);
     return true;
 }
 
@@ -170,23 +187,15 @@ bool PlaceUnmanagedWindow(SDL_Window* window, const SDL_Rect& at) {
 void TakeFocus(SDL_Window* window) {
     if (!window) return;
     SDL_RaiseWindow(window);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    using Attributes = Status (*)(Display*, Window, XWindowAttributes*);
     using SetFocus = int (*)(Display*, Window, int, Time);
     using Flush = int (*)(Display*);
-    const auto attributes = FindX11<Attributes>("XGetWindowAttributes");
     const auto setFocus = FindX11<SetFocus>("XSetInputFocus");
     const auto flush = FindX11<Flush>("XFlush");
-    if (!attributes || !setFocus || !flush) return;
-    Display* display = info.info.x11.display;
-    XWindowAttributes own, root;
-    if (!attributes(display, info.info.x11.window, &own) || own.map_state != IsViewable ||
-        !attributes(display, own.root, &root) || (root.all_event_masks & SubstructureRedirectMask))
-        return;
-    setFocus(display, info.info.x11.window, RevertToParent, CurrentTime);
-    flush(display);
+    if (!setFocus || !flush) return;
+    const std::optional<UnmanagedWindow> bare = WithoutWindowManager(window);
+    if (!bare || bare->attributes.map_state != IsViewable) return;
+    setFocus(bare->display, bare->xid, RevertToParent, CurrentTime);
+    flush(bare->display);
 }
 
 // Why the display named in DISPLAY took no connection, in the system's words

@@ -21,18 +21,18 @@ int KeepIfRegular(int fd, const struct stat* looked, off_t* size) {
     return fd;
 }
 
-constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-int ReopenForReading(int node, const struct stat& looked, off_t* size) {
-    if (!S_ISREG(looked.st_mode)) return -1;
-    return KeepIfRegular(open(("/proc/self/fd/" + std::to_string(node)).c_str(), kReadFlags), &looked, size);
-}
+constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 }  // namespace
 
 bool HaveFdPaths() { return access("/proc/self/fd", X_OK) == 0; }
 
-int OpenLookedAtForReading(int node, const struct stat& looked) { return ReopenForReading(node, looked, nullptr); }
+std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+int OpenLookedAt(int node, const struct stat& looked, int access, off_t* size) {
+    if (!S_ISREG(looked.st_mode)) return -1;
+    return KeepIfRegular(open(FdPath(node).c_str(), access | kOpenFlags), &looked, size);
+}
 
 int KeepIfLookedAt(int fd, const struct stat& looked) { return KeepIfRegular(fd, &looked, nullptr); }
 
@@ -45,7 +45,7 @@ int OpenRegularFile(const std::string& hostPath, off_t* size) {
         const int node = open(hostPath.c_str(), O_PATH | O_CLOEXEC);
         if (node < 0) return -1;
         struct stat st;
-        const int fd = fstat(node, &st) == 0 ? ReopenForReading(node, st, size) : -1;
+        const int fd = fstat(node, &st) == 0 ? OpenLookedAt(node, st, O_RDONLY, size) : -1;
         close(node);
         return fd;
     }
@@ -54,5 +54,5 @@ int OpenRegularFile(const std::string& hostPath, off_t* size) {
     // is looked at again.
     struct stat st;
     if (stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    return KeepIfRegular(open(hostPath.c_str(), kReadFlags), &st, size);
+    return KeepIfRegular(open(hostPath.c_str(), O_RDONLY | kOpenFlags), &st, size);
 }

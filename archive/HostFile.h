@@ -17,10 +17,14 @@ int OpenRegularFile(const std::string& hostPath, off_t* size = nullptr);
 // was looked at by its descriptor rather than by its path again.
 bool HaveFdPaths();
 
+// The name of an open descriptor in /proc.
+std::string FdPath(int fd);
+
 // The regular file that node (an O_PATH descriptor, looked at as looked) names,
-// opened for blocking reads through /proc, so that what is opened is what was
-// looked at; -1 when it is no regular file or does not open.
-int OpenLookedAtForReading(int node, const struct stat& looked);
+// opened with access (O_RDONLY or O_WRONLY) through /proc, blocking and
+// close-on-exec, so that what is opened is what was looked at; -1 when it is
+// no regular file or does not open. size, when given, receives its size.
+int OpenLookedAt(int node, const struct stat& looked, int access, off_t* size = nullptr);
 
 // fd, made blocking, when it is the regular file that was looked at (the same
 // device and inode); else it is closed and the result is -1.

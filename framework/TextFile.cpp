@@ -63,8 +63,6 @@ struct Place {
     std::string name;
 };
 
-std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 bool WriteAll(int fd, const std::string& bytes, bool fromStart) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -224,18 +222,15 @@ FoundFile FindSaveFile(const char* path) {
     return FindFile(std::move(*place), links);
 }
 
-// The file that was looked at, open for writing: opening it proves that the
-// saver may write it. Without /proc it is opened by its name again, and only
-// kept when that is the same file.
-Fd OpenForWriting(const Place& place, const Looked& looked) {
-    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    Fd fd(HaveFdPaths() ? open(FdPath(looked.node.Get()).c_str(), flags)
-                        : openat(place.folder.Get(), place.name.c_str(), flags | O_NOFOLLOW));
-    struct stat st;
-    if (fd && (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != looked.st.st_dev ||
-               st.st_ino != looked.st.st_ino))
-        fd.Reset();
-    return fd;
+// The file that was looked at, opened with access (O_RDONLY or O_WRONLY):
+// opening it proves that the saver may read or write it. Without /proc it is
+// opened by its name again, never through a link, and only kept when that is
+// the same file.
+Fd OpenFound(const Place& place, const Looked& file, int access) {
+    if (HaveFdPaths()) return Fd(OpenLookedAt(file.node.Get(), file.st, access));
+    return Fd(KeepIfLookedAt(
+        openat(place.folder.Get(), place.name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW),
+        file.st));
 }
 
 // A name for the new file that nothing else can hold: the file's own, a
@@ -396,7 +391,7 @@ bool WriteFileReplacing(const char* path, const std::string& bytes) {
     // the game for good, and no device is ever opened. A file without any
     // write bit is read-only to everyone, as a read-only file is on Windows.
     if ((found.file.st.st_mode & 0222) == 0) return false;
-    Fd old = OpenForWriting(place, found.file);
+    Fd old = OpenFound(place, found.file, O_WRONLY);
     struct stat st;
     if (!old || fstat(old.Get(), &st) != 0) return false;
     Made made;
@@ -457,13 +452,7 @@ namespace {
 // else can choose what the game reads as its own file.
 int OpenSaveFileForReading(const char* path) {
     const FoundFile found = FindSaveFile(path);
-    if (found.found != Found::FILE) return -1;
-    if (HaveFdPaths()) return OpenLookedAtForReading(found.file.node.Get(), found.file.st);
-    // Without /proc the name is opened again, never through a link, and kept
-    // only when it is the file that was looked at.
-    return KeepIfLookedAt(openat(found.place.folder.Get(), found.place.name.c_str(),
-                                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW),
-                          found.file.st);
+    return found.found == Found::FILE ? OpenFound(found.place, found.file, O_RDONLY).Release() : -1;
 }
 
 }  // namespace

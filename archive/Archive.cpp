@@ -186,13 +186,14 @@ int TermArchiveTable() {
 }
 
 void ReleaseIdleArchives() {
+    auto& slots = Table().slots;
     int owned = g_archiveCount;
     for (int i = 0; i < MAX_ARCHIVES && owned > 0; ++i) {
-        if (!Table().slots[i]) continue;
+        if (!slots[i]) continue;
         --owned;
-        if (Table().slots[i]->refCount <= 0) {
-            CloseArchive(&Table().slots[i]->archive);
-            Table().slots[i].reset();
+        if (slots[i]->refCount <= 0) {
+            CloseArchive(&slots[i]->archive);
+            slots[i].reset();
             --g_archiveCount;
         }
     }
@@ -200,19 +201,20 @@ void ReleaseIdleArchives() {
 
 int AcquireArchive(int hint, const char* archivePath) {
     if (!archivePath || strlen(archivePath) > kArchivePathMax) return -1;
-    if (hint >= 0 && hint < MAX_ARCHIVES && Table().slots[hint] && Table().slots[hint]->path == archivePath) {
-        ++Table().slots[hint]->refCount;
+    auto& slots = Table().slots;
+    if (hint >= 0 && hint < MAX_ARCHIVES && slots[hint] && slots[hint]->path == archivePath) {
+        ++slots[hint]->refCount;
         return hint;
     }
     int lastEmpty = -1;
     for (int i = 0, seen = 0; i < MAX_ARCHIVES && seen < g_archiveCount; ++i) {
-        if (!Table().slots[i]) {
+        if (!slots[i]) {
             lastEmpty = i;
             continue;
         }
         ++seen;
-        if (Table().slots[i]->path == archivePath) {
-            ++Table().slots[i]->refCount;
+        if (slots[i]->path == archivePath) {
+            ++slots[i]->refCount;
             return i;
         }
     }
@@ -223,14 +225,14 @@ int AcquireArchive(int hint, const char* archivePath) {
     }
     int index = lastEmpty;
     if (index < 0)
-        for (index = 0; index < MAX_ARCHIVES && Table().slots[index]; ++index) {
+        for (index = 0; index < MAX_ARCHIVES && slots[index]; ++index) {
         }
     std::unique_ptr<ArchiveSlot> slot(new (std::nothrow) ArchiveSlot);
     if (!slot) return -1;
     if (OpenArchiveFile(&slot->archive, archivePath, ArchiveKeyString()) != 0) return -1;
     slot->refCount = 1;
     slot->path = archivePath;
-    Table().slots[index] = std::move(slot);
+    slots[index] = std::move(slot);
     ++g_archiveCount;
     return index;
 }

@@ -6,6 +6,7 @@
 // that the test reads (child::Run), which is what makes the relay start.
 #include "kit/error_output.h"
 #include "tests/support/Child.h"
+#include "tests/support/FullPipe.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -47,41 +48,17 @@ bool SameFile(int a, int b) {
     return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// A pipe whose reader never reads, filled to the last byte.
-struct FullPipe {
-    int fds[2] = {-1, -1};
-    size_t filled = 0;
-
-    FullPipe() {
-        if (pipe2(fds, O_CLOEXEC) != 0 || fcntl(fds[1], F_SETFL, O_NONBLOCK) != 0) return;
-        for (const size_t step : {size_t(4096), size_t(1)}) {
-            const std::string block(step, 'f');
-            while (write(fds[1], block.data(), step) == ssize_t(step)) filled += step;
-        }
-        fcntl(fds[1], F_SETFL, 0);  // its writes wait, as a launcher leaves them
-    }
-    ~FullPipe() {
-        for (const int fd : fds)
-            if (fd >= 0) close(fd);
-    }
-    std::string Drain() const {
-        fcntl(fds[0], F_SETFL, O_NONBLOCK);
-        std::string read;
-        char buf[65536];
-        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) read.append(buf, size_t(n));
-        return read;
-    }
-};
-
 // A standard error that nobody reads: the libraries' writes, which wait for
 // room, go into the relay's pipe and no further, the kit's own line is
 // dropped, and neither the start nor the end waits.
 TEST(ErrorRelay, AFullPipeThatNobodyReadsHoldsNothing) {
-    const FullPipe full;
-    ASSERT_GT(full.filled, 0u);
+    FullPipe full;
+    ASSERT_TRUE(full.Full());
     const child::Result r = child::Run(
         [&] {
-            if (dup2(full.fds[1], 2) != 2) return 10;
+            // Opened anew, its writes wait, as a launcher leaves them.
+            const int waits = open(full.Path().c_str(), O_WRONLY | O_CLOEXEC);
+            if (waits < 0 || dup2(waits, 2) != 2) return 10;
             if (!kit::StartErrorRelay()) return 11;
             // More than the relay's pipe and the full one hold together.
             const std::string block(4096, 'x');
@@ -89,12 +66,12 @@ TEST(ErrorRelay, AFullPipeThatNobodyReadsHoldsNothing) {
                 if (write(2, block.data(), block.size()) != ssize_t(block.size())) return 12;
             kit::WriteErrorLine("the kit's own line");
             kit::EndErrorRelay();
-            return SameFile(2, full.fds[1]) ? 0 : 13;
+            return SameFile(2, full.WriteEnd()) ? 0 : 13;
         },
         false, 20);
     EXPECT_EQ(r.code, 0) << (r.TimedOut() ? "held"
                                           : "10: no dup2, 11: no relay, 12: a write failed, 13: fd 2 not put back");
-    EXPECT_EQ(full.Drain(), std::string(full.filled, 'f'));
+    EXPECT_EQ(full.Drain(), full.Filling());
 }
 
 // A thread of the child writes numbered lines to fd 2, as a library's thread
